@@ -1,0 +1,35 @@
+# Every third-party library, found once, as imported targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# Recast/Detour ship neither a CMake config nor a .pc file here.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd)
+  find_library(${lib}_LIBRARY ${lib} REQUIRED)
+  add_library(nav::${lib} UNKNOWN IMPORTED)
+  set_target_properties(nav::${lib} PROPERTIES
+    IMPORTED_LOCATION "${${lib}_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}")
+endforeach()
+
+if(NS_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(NS_BUILD_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()

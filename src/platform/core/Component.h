@@ -1,0 +1,100 @@
+#pragma once
+// The base of every behaviour. Hook order is fixed by the world (see World.h).
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Events.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace ns {
+
+class GameObject;
+class Transform;
+class World;
+
+enum class LogLevel { Debug, Info, Warn, Error };
+
+class Component : public Trackable {
+ public:
+  Component() = default;
+  ~Component() override = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+  const TypeInfo& typeInfo() const { return *type_; }
+
+  bool enabled() const { return enabled_; }
+  /// Runs on-enable / on-disable when the object is active in the world.
+  void setEnabled(bool e);
+  /// Enabled and its object active in the world.
+  bool isActiveAndEnabled() const;
+  bool destroyed() const { return destroyed_; }
+
+  // Hooks, in the order the world calls them. Defaults do nothing.
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onStart() {}
+  virtual void onFixedUpdate() {}
+  virtual void onUpdate() {}
+  virtual void onLateUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  virtual void onTriggerEnter(const Contact&) {}
+  virtual void onCollisionEnter(const Contact&) {}
+  virtual void onPointerDown(const PointerEvent&) {}
+  virtual void onDrag(const PointerEvent&) {}
+  virtual void onPointerUp(const PointerEvent&) {}
+  /// True when this component takes pointer presses (the UI's event delivery asks).
+  virtual bool takesPointer() const { return false; }
+
+  // Timed calls of this component's named operations, in game time.
+  void invoke(std::string_view operation, float delaySeconds);
+  void invokeRepeating(std::string_view operation, float firstDelay, float interval);
+  void cancelInvoke(std::string_view operation);
+  void cancelInvoke();
+  bool isInvoking(std::string_view operation) const;
+  /// Runs the named operation now; false (and a logged error) when the type has none.
+  bool call(std::string_view operation, const OpArg& arg = {});
+
+  /// Starts a routine owned by this component; it runs to its first wait at once.
+  RoutineId startRoutine(Routine routine, std::string name = {});
+  void stopRoutines(std::string_view name);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+
+  template <class... A>
+  void logInfo(fmt::format_string<A...> f, A&&... a) const {
+    log(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+  }
+  template <class... A>
+  void logWarn(fmt::format_string<A...> f, A&&... a) const {
+    log(LogLevel::Warn, fmt::format(f, std::forward<A>(a)...));
+  }
+  template <class... A>
+  void logError(fmt::format_string<A...> f, A&&... a) const {
+    log(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+  }
+  /// One log line tagged with this component's type and object name.
+  void log(LogLevel level, std::string_view message) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* owner_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyed_ = false;
+  bool pendingDestroy_ = false;
+};
+
+}  // namespace ns

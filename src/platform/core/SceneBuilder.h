@@ -1,0 +1,85 @@
+#pragma once
+// Builds detached object trees from a scene or resource file, a slice at a time.
+//
+// File format (JSON):
+//   { "settings": { "fog": true, "fogColor": "#8090a0", "fogMode": "Exponential", ... },
+//     "objects": [ OBJECT, ... ] }
+// OBJECT:
+//   { "name": "Zombie", "id": "z1", "tag": "Enemy", "layer": "Enemy", "active": true,
+//     "position": [x, y, z], "rotation": [pitch, yaw, roll] (degrees), "scale": [x, y, z],
+//     "instance": "ResourceName" (start from a copy of a resource, then apply the rest),
+//     "components": [ { "type": "ZombieBehaviour", "enabled": true, "health": 100, ... } ],
+//     "children": [ OBJECT, ... ] }
+// References are "#id", a slash path from the file's roots ("Level1/Start"), or "@Resource".
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/FieldCodec.h"
+#include "platform/core/RenderSettings.h"
+
+namespace ns {
+
+class World;
+
+class SceneBuilder : public LoadContext {
+ public:
+  SceneBuilder(World& world, std::filesystem::path file, std::string displayName);
+  /// Does up to `budget` objects of work; true when finished (or failed).
+  bool step(int budget);
+  /// Builds everything at once; false on error.
+  bool runAll();
+  /// 0..1 of the building work done.
+  float progress() const;
+  bool finished() const { return stage_ == Stage::Done || failed(); }
+  bool failed() const { return !error_.empty(); }
+  /// "file: object 'A/B': component 'C': field 'd': what was wrong".
+  const std::string& error() const { return error_; }
+  std::vector<std::unique_ptr<GameObject>> takeRoots() { return std::move(roots_); }
+  const RenderSettings& settings() const { return settings_; }
+  const std::string& displayName() const { return name_; }
+
+  void deferObjectRef(std::string ref, std::function<void(GameObject*)> set) override;
+  Assets& assets() override;
+
+ private:
+  enum class Stage { Parse, Build, Resolve, Done };
+  struct Work {
+    const nlohmann::json* desc;
+    GameObject* parent;
+    std::string path;
+  };
+  struct PendingRef {
+    std::string ref;
+    std::function<void(GameObject*)> set;
+    std::string where;
+  };
+  void parse();
+  void buildOne(const Work& w);
+  void readComponent(GameObject& obj, const nlohmann::json& desc, const std::string& where);
+  void readSettings(const nlohmann::json& j);
+  void resolve();
+  GameObject* lookup(const std::string& ref, const std::string& where);
+  static int countObjects(const nlohmann::json& list);
+
+  World& world_;
+  std::filesystem::path file_;
+  std::string name_;
+  Stage stage_ = Stage::Parse;
+  std::string error_;
+  nlohmann::json doc_;
+  std::vector<Work> queue_;
+  std::size_t next_ = 0;
+  int total_ = 0;
+  int built_ = 0;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::unordered_map<std::string, GameObject*> ids_;
+  std::vector<PendingRef> refs_;
+  std::string where_;  // the object and component being read, for deferred references
+  RenderSettings settings_;
+};
+
+}  // namespace ns

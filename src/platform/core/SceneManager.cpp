@@ -1,0 +1,135 @@
+#include "platform/core/SceneManager.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneBuilder.h"
+#include "platform/core/World.h"
+
+namespace ns {
+
+namespace {
+constexpr int kObjectsPerSlice = 40;  // objects built per frame by an asynchronous load
+constexpr float kHeldProgress = 0.9f;
+
+void sceneLog(LogLevel l, const std::string& m) { logSystem(l, "scene", m); }
+}  // namespace
+
+SceneManager::SceneManager(World& world, std::filesystem::path scenesDir) : world_(world), dir_(std::move(scenesDir)) {}
+SceneManager::~SceneManager() = default;
+
+bool SceneManager::loadBuildList() {
+  const auto file = dir_ / "build.json";
+  std::ifstream in(file);
+  if (!in) {
+    sceneLog(LogLevel::Error, "cannot open " + file.string());
+    return false;
+  }
+  try {
+    const auto j = nlohmann::json::parse(in);
+    std::vector<std::string> names;
+    for (auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
+    if (names.empty()) throw std::runtime_error("no scenes listed");
+    build_ = std::move(names);
+    return true;
+  } catch (const std::exception& e) {
+    sceneLog(LogLevel::Error, file.string() + ": expected {\"scenes\": [names...]}: " + e.what());
+    return false;
+  }
+}
+
+int SceneManager::indexOf(std::string_view name) const {
+  for (std::size_t i = 0; i < build_.size(); ++i)
+    if (build_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::filesystem::path SceneManager::fileOf(std::string_view name) const { return dir_ / (std::string(name) + ".json"); }
+
+bool SceneManager::load(std::string_view name) {
+  if (indexOf(name) < 0) {
+    sceneLog(LogLevel::Error, "no scene named '" + std::string(name) + "' in the build list");
+    return false;
+  }
+  pending_ = std::string(name);
+  return true;
+}
+
+bool SceneManager::load(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
+    sceneLog(LogLevel::Error, "no scene at build index " + std::to_string(buildIndex));
+    return false;
+  }
+  return load(build_[static_cast<std::size_t>(buildIndex)]);
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
+  auto op = std::make_shared<SceneLoad>();
+  op->name_ = std::string(name);
+  if (indexOf(name) < 0) {
+    sceneLog(LogLevel::Error, "no scene named '" + std::string(name) + "' in the build list");
+    op->failed_ = true;
+    op->done_ = true;
+    return op;
+  }
+  if (asyncOp_) {  // one background load at a time: the newer one wins
+    asyncOp_->failed_ = true;
+    asyncOp_->done_ = true;
+  }
+  async_ = std::make_unique<SceneBuilder>(world_, fileOf(name), "scenes/" + std::string(name) + ".json");
+  asyncOp_ = op;
+  return op;
+}
+
+bool SceneManager::loadNow(std::string_view name) {
+  SceneBuilder b(world_, fileOf(name), "scenes/" + std::string(name) + ".json");
+  if (!b.runAll()) {
+    sceneLog(LogLevel::Error, b.error());
+    return false;
+  }
+  active_ = std::string(name);
+  return switchTo(b);
+}
+
+void SceneManager::advanceAsync() {
+  if (!async_) return;
+  async_->step(kObjectsPerSlice);
+  if (async_->failed()) {
+    sceneLog(LogLevel::Error, async_->error());
+    asyncOp_->failed_ = true;
+    asyncOp_->done_ = true;
+    async_.reset();
+    asyncOp_.reset();
+    return;
+  }
+  asyncOp_->progress_ = std::min(kHeldProgress, async_->progress() * kHeldProgress);
+}
+
+bool SceneManager::switchTo(SceneBuilder& built) {
+  world_.notifySceneUnloading();
+  world_.destroySceneObjects();
+  world_.renderSettings() = built.settings();
+  for (auto& root : built.takeRoots()) world_.attach(std::move(root));
+  sceneLog(LogLevel::Info, "loaded " + active_);
+  world_.notifySceneLoaded(active_);
+  return true;
+}
+
+void SceneManager::applyPending() {
+  if (async_ && async_->finished() && asyncOp_->allowSceneActivation) {
+    auto builder = std::move(async_);
+    auto op = std::move(asyncOp_);
+    active_ = op->name_;
+    pending_.clear();
+    switchTo(*builder);
+    op->progress_ = 1;
+    op->done_ = true;
+    return;
+  }
+  if (pending_.empty()) return;
+  const std::string name = std::exchange(pending_, {});
+  loadNow(name);
+}
+
+}  // namespace ns

@@ -1,0 +1,74 @@
+#pragma once
+// Scenes by build index and name; loads happen after the current frame, or over several frames
+// when asynchronous (with the switch optionally held back at progress 0.9).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ns {
+
+class World;
+class SceneBuilder;
+
+/// An asynchronous scene load. Progress runs 0..0.9 while the scene is built, stays at 0.9 while
+/// the switch is held back, and becomes 1 (done) once the switch has happened.
+class SceneLoad {
+ public:
+  float progress() const { return progress_; }
+  bool isDone() const { return done_; }
+  /// Whether the switch may happen once building is finished (true unless the caller holds it).
+  bool allowSceneActivation = true;
+  const std::string& sceneName() const { return name_; }
+  bool failed() const { return failed_; }
+
+ private:
+  friend class SceneManager;
+  std::string name_;
+  float progress_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+class SceneManager {
+ public:
+  SceneManager(World& world, std::filesystem::path scenesDir);
+  ~SceneManager();
+
+  /// Reads scenes/build.json: an array of scene names, index 0 first. False (logged) on error.
+  bool loadBuildList();
+  void setBuildList(std::vector<std::string> names) { build_ = std::move(names); }
+  const std::vector<std::string>& buildList() const { return build_; }
+  /// Build index of a scene name, or -1.
+  int indexOf(std::string_view name) const;
+  const std::filesystem::path& scenesDir() const { return dir_; }
+  std::filesystem::path fileOf(std::string_view name) const;
+
+  /// Replaces the current scene after this frame. False (logged) for an unknown scene.
+  bool load(std::string_view name);
+  bool load(int buildIndex);
+  /// Starts building the scene now, a slice per frame; the switch follows when done and allowed.
+  std::shared_ptr<SceneLoad> loadAsync(std::string_view name);
+  /// Loads and switches to a scene at once (start-up, tests). False (logged) on error.
+  bool loadNow(std::string_view name);
+
+  const std::string& activeName() const { return active_; }
+  int activeIndex() const { return indexOf(active_); }
+
+  // Driven by the world.
+  void advanceAsync();   ///< one slice of asynchronous building (routine phase)
+  void applyPending();   ///< the scene change requested this frame, at the end of the frame
+
+ private:
+  bool switchTo(SceneBuilder& built);
+  World& world_;
+  std::filesystem::path dir_;
+  std::vector<std::string> build_;
+  std::string active_;
+  std::string pending_;
+  std::unique_ptr<SceneBuilder> async_;
+  std::shared_ptr<SceneLoad> asyncOp_;
+};
+
+}  // namespace ns

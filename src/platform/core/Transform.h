@@ -1,0 +1,62 @@
+#pragma once
+// Position, rotation and scale of one object relative to its parent.
+#include "platform/core/Math.h"
+
+namespace ns {
+
+class GameObject;
+
+/// Coordinate space for translate and rotate.
+enum class Space { Self, World };
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q);
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  /// Degrees, each in [0, 360).
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+
+  Vec3 position() const;
+  void setPosition(const Vec3& p);
+  Quat rotation() const;
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+  /// Product of the scales up the parent chain.
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+  /// Turns forward onto `target` (world point), keeping up close to `worldUp`.
+  void lookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+  void translate(const Vec3& delta, Space space = Space::Self);
+  /// Rotates by Euler angles (degrees).
+  void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void rotateAround(const Vec3& axis, float degrees, Space space = Space::Self);
+
+  glm::mat4 localMatrix() const;
+  glm::mat4 localToWorldMatrix() const;
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+ private:
+  GameObject* owner_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+};
+
+}  // namespace ns

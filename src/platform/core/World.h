@@ -1,0 +1,189 @@
+#pragma once
+// The world: the live object tree, its clocks, timed calls, routines, scenes, assets and services.
+//
+// Lifecycle of a component (pinned by tests/platform/core):
+//   on-create   once, the first time its object is active in the world (at load or copy time for
+//               active objects, otherwise at first activation); objects never activated get no hooks.
+//   on-enable   after on-create, and whenever the component becomes enabled while its object is
+//               active in the world (activating an ancestor counts). on-disable mirrors it.
+//   on-start    once, before the component's first fixed step or update, once enabled and active.
+//               A freshly loaded scene gives all its objects on-create/on-enable before any on-start.
+//   on-destroy  at the end of the frame in which destruction came due, after on-disable.
+//   Activation visits a subtree pre-order; per object, each component gets on-create then on-enable.
+//
+// One frame (step):
+//   1. read input                       System::beginFrame
+//   2. fixed steps (0..8, 0.02 s each)  pending on-start, onFixedUpdate, System::fixedStep (physics,
+//                                       then trigger and collision reports)
+//   3. update                           pending on-start, then onUpdate in creation order
+//   4. timed calls that are due         (only those asked for before this phase began)
+//   5. routines that are due            and one slice of an asynchronous scene load
+//   6. animation and tweens             System::animate
+//   7. late update                      onLateUpdate
+//   8. drawing                          System::draw
+//   9. end-of-frame routines
+//  10. destruction of objects and components marked for it (on-disable, on-destroy, freed)
+//  11. the scene change requested this frame
+// Objects or components added during a pass join the next pass; removal is deferred to step 10.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Assets.h"
+#include "platform/core/FieldCodecFwd.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/RenderSettings.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/System.h"
+#include "platform/core/Time.h"
+#include "platform/core/Timers.h"
+
+namespace ns {
+
+struct WorldConfig {
+  std::filesystem::path assetsDir = "assets";
+  std::uint64_t seed = 1;
+};
+
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- objects ---
+  /// A new active object in the world (under `parent`, or a root).
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  /// A new object outside the world: no hooks until attached.
+  std::unique_ptr<GameObject> createDetached(std::string name);
+  /// Makes a detached tree live under `parent` (or as a root) and runs its hooks.
+  GameObject& attach(std::unique_ptr<GameObject> tree, GameObject* parent = nullptr);
+  /// Deep-copies `original` with its fields; references inside the copy point into the copy.
+  GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                          GameObject* parent = nullptr);
+  /// Marks an object (with its subtree) or a component for destruction after `delay` s of game time.
+  void destroy(GameObject& obj, float delay = 0);
+  void destroy(Component& c, float delay = 0);
+
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  /// First active object with this tag, or nullptr.
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// An object by slash path from the roots ("Canvas/HUD/Fire"), active or not.
+  GameObject* find(std::string_view path) const;
+  /// First enabled component of type T on an active object, in creation order.
+  template <class T>
+  T* findObjectOfType() const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) out.push_back(t);
+    return out;
+  }
+  /// A resource (assets/resources/NAME.json) as a template to copy; nullptr (logged) on error.
+  const GameObject* resource(std::string_view name);
+
+  // --- clocks, services ---
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Assets& assets() { return assets_; }
+  SceneManager& scenes() { return scenes_; }
+  Timers& timers() { return timers_; }
+  RoutineScheduler& routines() { return routines_; }
+  RenderSettings& renderSettings() { return renderSettings_; }
+
+  template <class S>
+  S& addSystem(std::unique_ptr<S> s) {
+    S& ref = *s;
+    systemIndex_[typeid(S)] = s.get();
+    systems_.push_back(std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* system() const {
+    auto it = systemIndex_.find(typeid(S));
+    return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+
+  // --- the frame ---
+  /// Runs one frame with `realDt` seconds of real time (see the order above).
+  void step(float realDt);
+  /// Game time passes only while true; a lost window focus clears it without touching timeScale.
+  void setClockRunning(bool running) { clockRunning_ = running; }
+  long frameCount() const { return time_.frameCount; }
+  std::size_t componentCount() const { return components_.size(); }
+
+  // Used by GameObject, Component and the scene manager.
+  void activateTree(GameObject& obj);
+  void deactivateTree(GameObject& obj);
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+  void registerComponent(Component& c);
+  void takeRoot(std::unique_ptr<GameObject> obj);
+  std::unique_ptr<GameObject> releaseRoot(GameObject& obj);
+  void notifySceneUnloading() {
+    for (auto& s : systems_) s->sceneUnloading(*this);
+  }
+  void notifySceneLoaded(const std::string& name) {
+    for (auto& s : systems_) s->sceneLoaded(*this, name);
+  }
+  /// Destroys at once every root not kept across scenes (scene change).
+  void destroySceneObjects();
+  /// A detached deep copy (no hooks run); references inside the copy are remapped.
+  std::unique_ptr<GameObject> cloneDetached(const GameObject& original);
+
+ private:
+  void runPendingStarts();
+  void runFixedSteps();
+  void destroyDue();
+  void destroyNow(GameObject& obj);
+  void teardown(GameObject& obj);
+  void teardownComponent(Component& c);
+  void sweepComponents();
+  void freeGraveyard();
+  std::unique_ptr<GameObject> cloneShape(const GameObject& src, CopyContext& ctx,
+                                         std::vector<std::pair<const Component*, Component*>>& pairs);
+
+  Time time_;
+  Random random_;
+  Assets assets_;
+  Timers timers_;
+  RoutineScheduler routines_;
+  SceneManager scenes_;
+  RenderSettings renderSettings_;
+  bool clockRunning_ = true;
+  float fixedAccumulator_ = 0;
+
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> components_;  // live components in creation order; compacted after sweeps
+  bool componentsDirty_ = false;
+  std::vector<Ref<Component>> pendingStarts_;
+  struct DestroyRequest {
+    Ref<GameObject> obj;
+    Ref<Component> comp;
+    float due;
+  };
+  std::vector<DestroyRequest> destroyQueue_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;  // torn down, freed once no pass can see them
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::unordered_map<std::string, std::unique_ptr<GameObject>> templates_;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::unordered_map<std::type_index, System*> systemIndex_;
+};
+
+}  // namespace ns
