@@ -35,6 +35,9 @@ class GameObject : public Trackable {
   const std::string& sceneId() const { return sceneId_; }
   void setSceneId(std::string id) { sceneId_ = std::move(id); }
 
+  /// Level geometry that never moves: navigation meshes are built from its colliders.
+  bool isStatic() const { return static_; }
+  void setStatic(bool s) { static_ = s; }
   /// This object's own flag.
   bool activeSelf() const { return activeSelf_; }
   /// True when it and all its ancestors are active (and it lives in the world).
@@ -134,6 +137,7 @@ class GameObject : public Trackable {
   bool activeInHierarchy_ = false;
   bool live_ = false;  // part of the world's tree (not a template or a scene still loading)
   bool keepAcrossScenes_ = false;
+  bool static_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
   GameObject* parent_ = nullptr;

@@ -15,7 +15,7 @@ NS_REGISTER_ENUM(FogMode, {{"Linear", 1}, {"Exponential", 2}, {"ExponentialSquar
 
 const std::vector<std::string> kObjectKeys = {"name",  "id",       "tag",   "layer",    "active",
                                               "position", "rotation", "scale", "instance", "components",
-                                              "children"};
+                                              "children", "static", "comment"};
 
 bool knownKey(const std::string& k) { return std::find(kObjectKeys.begin(), kObjectKeys.end(), k) != kObjectKeys.end(); }
 }  // namespace
@@ -140,6 +140,10 @@ void SceneBuilder::buildOne(const Work& w) {
   if (d.contains("active")) {
     if (!d["active"].is_boolean()) throw SceneError(where + ": 'active' must be true or false");
     obj.setActive(d["active"].get<bool>());
+  }
+  if (d.contains("static")) {
+    if (!d["static"].is_boolean()) throw SceneError(where + ": 'static' must be true or false");
+    obj.setStatic(d["static"].get<bool>());
   }
   if (d.contains("id")) {
     if (!d["id"].is_string()) throw SceneError(where + ": 'id' must be a string");

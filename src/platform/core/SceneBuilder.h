@@ -7,6 +7,7 @@
 // OBJECT:
 //   { "name": "Zombie", "id": "z1", "tag": "Enemy", "layer": "Enemy", "active": true,
 //     "position": [x, y, z], "rotation": [pitch, yaw, roll] (degrees), "scale": [x, y, z],
+//     "static": true (level geometry: navigation meshes are built from its colliders),
 //     "instance": "ResourceName" (start from a copy of a resource, then apply the rest),
 //     "components": [ { "type": "ZombieBehaviour", "enabled": true, "health": 100, ... } ],
 //     "children": [ OBJECT, ... ] }

@@ -61,6 +61,7 @@ std::unique_ptr<GameObject> World::cloneShape(const GameObject& src, CopyContext
   dst->tag_ = src.tag_;
   dst->layer_ = src.layer_;
   dst->activeSelf_ = src.activeSelf_;
+  dst->static_ = src.static_;
   dst->transform_.setLocalPosition(src.transform_.localPosition());
   dst->transform_.setLocalRotation(src.transform_.localRotation());
   dst->transform_.setLocalScale(src.transform_.localScale());
