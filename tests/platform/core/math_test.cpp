@@ -1,0 +1,99 @@
+// The world's conventions: left-handed, Y up, Euler Z then X then Y; random ranges.
+#include <gtest/gtest.h>
+
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+void expectNear(ns::Vec3 a, ns::Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Conventions, EulerAnglesTurnTheAxesAsTheWorldExpects) {
+  struct Case {
+    ns::Vec3 euler;
+    ns::Vec3 forward;
+    ns::Vec3 right;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},   // positive yaw turns right, seen from above clockwise
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},   // positive pitch turns the nose down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},    // roll keeps forward
+      {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}},
+  };
+  nstest::TestWorld tw;
+  auto& o = tw.world.createObject("o");
+  for (const Case& c : cases) {
+    o.transform().setEulerAngles(c.euler);
+    expectNear(o.transform().forward(), c.forward);
+    expectNear(o.transform().right(), c.right);
+  }
+}
+
+TEST(Conventions, EulerAnglesReadBackInZeroTo360AndRoundTrip) {
+  const ns::Vec3 cases[] = {{10, 20, 30}, {-10, -20, -30}, {350, 725, 0}, {45, 180, 10}, {80, 300, 200}};
+  for (const ns::Vec3& e : cases) {
+    const ns::Quat q = ns::quatFromEuler(e);
+    const ns::Vec3 back = ns::eulerFromQuat(q);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(back[i], 0);
+      EXPECT_LT(back[i], 360);
+    }
+    const ns::Quat again = ns::quatFromEuler(back);
+    EXPECT_NEAR(std::abs(glm::dot(q, again)), 1, 1e-4) << e.x << "," << e.y << "," << e.z;
+  }
+  // Z first, then X, then Y: yaw 90 and pitch 30 aim right and down.
+  const ns::Vec3 f = ns::quatFromEuler({30, 90, 0}) * ns::Vec3(0, 0, 1);
+  expectNear(f, {std::cos(glm::radians(30.f)), -0.5f, 0});
+}
+
+TEST(Conventions, RightIsForwardTurnedAQuarterAndLookAtAims) {
+  nstest::TestWorld tw;
+  auto& o = tw.world.createObject("o");
+  o.transform().setPosition({1, 0, 1});
+  o.transform().lookAt({4, 0, 5});
+  const ns::Vec3 f = o.transform().forward();
+  expectNear(f, glm::normalize(ns::Vec3(3, 0, 4)));
+  expectNear(o.transform().right(), {f.z, 0, -f.x});
+  auto& child = tw.world.createObject("c", &o);
+  child.transform().setLocalPosition({0, 0, 2});
+  expectNear(child.transform().position(), ns::Vec3(1, 0, 1) + 2.0f * f);
+  child.setParent(nullptr);
+  expectNear(child.transform().position(), ns::Vec3(1, 0, 1) + 2.0f * f);  // keeps its world pose
+}
+
+TEST(Conventions, InterpolationClampsAndMoveTowardsNeverOvershoots) {
+  EXPECT_FLOAT_EQ(ns::lerpClamped(2, 4, 1.5f), 4);
+  EXPECT_FLOAT_EQ(ns::lerpClamped(2, 4, -1), 2);
+  EXPECT_FLOAT_EQ(ns::moveTowards(0, 1, 5), 1);
+  EXPECT_FLOAT_EQ(ns::moveTowards(0, -1, 0.25f), -0.25f);
+  float v = 0, x = 0;
+  for (int i = 0; i < 600; ++i) x = ns::smoothDamp(x, 1, v, 0.3f, 1 / 60.f);
+  EXPECT_NEAR(x, 1, 1e-3);
+  EXPECT_LE(x, 1);
+}
+
+TEST(RandomNumbers, RangesMatchTheConventions) {
+  ns::Random r(7);
+  bool sawLow = false;
+  for (int i = 0; i < 10000; ++i) {
+    const int n = r.range(2, 5);
+    EXPECT_GE(n, 2);
+    EXPECT_LT(n, 5) << "the upper bound of an integer range is excluded";
+    sawLow |= n == 2;
+    const float f = r.range(-1.0f, 1.0f);
+    EXPECT_GE(f, -1);
+    EXPECT_LE(f, 1);
+  }
+  EXPECT_TRUE(sawLow);
+  EXPECT_EQ(r.range(3, 3), 3);
+  ns::Random a(42), b(42);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(a.value(), b.value()) << "one seed, one sequence";
+}
+
+}  // namespace

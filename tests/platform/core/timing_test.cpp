@@ -1,0 +1,230 @@
+// Timed calls, routines, fixed steps, time scale and scene loads over frames.
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "platform/core/Routine.h"
+#include "support/TestWorld.h"
+
+using nstest::Probe;
+
+namespace {
+
+struct Timing : ::testing::Test {
+  nstest::TestWorld tw;
+  Probe& make(const char* name) {
+    auto& p = tw.world.createObject(name).addComponent<Probe>();
+    p.label = name;
+    return p;
+  }
+};
+
+TEST_F(Timing, TimedCallsFollowGameTimeAndStandStillAtTimeScaleZero) {
+  struct Case {
+    float scale;
+    float delay;
+    int framesRun;
+    int expectedPings;
+  };
+  for (const Case c : {Case{1, 0.5f, 29, 0}, Case{1, 0.5f, 31, 1}, Case{0, 0.5f, 200, 0}, Case{0.5f, 0.5f, 59, 0},
+                       Case{0.5f, 0.5f, 61, 1}}) {
+    nstest::TestWorld w;
+    auto& p = w.world.createObject("P").addComponent<Probe>();
+    w.world.time().timeScale = c.scale;
+    p.invoke("Ping", c.delay);
+    w.frames(c.framesRun);
+    EXPECT_EQ(p.pings, c.expectedPings) << "scale " << c.scale << " frames " << c.framesRun;
+  }
+}
+
+TEST_F(Timing, ADelayZeroCallNeverRunsInsideTheCallThatAskedForIt) {
+  Probe& p = make("p");
+  p.invoke("Ping", 0);
+  EXPECT_EQ(p.pings, 0);
+  EXPECT_TRUE(p.isInvoking("Ping"));
+  tw.frames(1);
+  EXPECT_EQ(p.pings, 1);
+  EXPECT_FALSE(p.isInvoking("Ping"));
+}
+
+TEST_F(Timing, RepeatingCallsCancelByNameAndUnknownNames) {
+  Probe& p = make("p");
+  Probe& q = make("q");
+  p.invokeRepeating("Ping", 0.1f, 0.2f);
+  q.invokeRepeating("Ping", 0.1f, 0.2f);
+  tw.seconds(1.0f);  // 0.1, 0.3, 0.5, 0.7, 0.9
+  EXPECT_EQ(p.pings, 5);
+  p.invoke("Ping", 0.05f);
+  p.cancelInvoke("Ping");  // every pending call of that name on p, none of q's
+  tw.seconds(1.0f);
+  EXPECT_EQ(p.pings, 5);
+  EXPECT_EQ(q.pings, 10);
+  p.invoke("NoSuchOp", 0.1f);  // logged, nothing scheduled
+  EXPECT_FALSE(p.isInvoking("NoSuchOp"));
+}
+
+TEST_F(Timing, TimedCallsRunOnInactiveObjectsAndDieWithTheirObject) {
+  Probe& p = make("p");
+  Probe& q = make("q");
+  p.invoke("Ping", 0.1f);
+  q.invoke("Ping", 0.1f);
+  p.gameObject().setActive(false);
+  ns::Ref<Probe> qr = &q;
+  tw.world.destroy(q.gameObject());
+  tw.frames(1);
+  EXPECT_FALSE(qr);
+  tw.seconds(0.2f);
+  EXPECT_EQ(p.pings, 1);
+  EXPECT_EQ(tw.world.timers().size(), 0u);
+}
+
+ns::Routine counter(int& n, float every) {
+  for (;;) {
+    co_await ns::waitSeconds(every);
+    ++n;
+  }
+}
+
+TEST_F(Timing, RoutinesWaitGameTimeAndStopByNameOrWithTheirObject) {
+  Probe& p = make("p");
+  int a = 0, b = 0;
+  p.startRoutine(counter(a, 0.25f), "A");
+  p.startRoutine(counter(b, 0.25f), "B");
+  tw.seconds(1.01f);
+  EXPECT_GE(a, 3);  // a wait counts from the frame it resumed in, so whole frames may add up
+  EXPECT_LE(a, 4);
+  const int frozen = a;
+  tw.world.time().timeScale = 0;
+  tw.seconds(2);
+  EXPECT_EQ(a, frozen) << "time scale 0 freezes routines";
+  tw.world.time().timeScale = 1;
+  p.stopRoutines("A");
+  const int bBefore = b;
+  tw.seconds(0.6f);
+  EXPECT_EQ(a, frozen);
+  EXPECT_GE(b, bBefore + 2);
+  const int bStopped = b;
+  p.gameObject().setActive(false);  // routines stop when their object becomes inactive
+  p.gameObject().setActive(true);
+  tw.seconds(0.5f);
+  EXPECT_EQ(b, bStopped);
+  EXPECT_EQ(tw.world.routines().size(), 0u);
+}
+
+TEST_F(Timing, RoutineWaitsForFramesEndOfFrameAndPredicates) {
+  Probe& p = make("p");
+  std::vector<std::string> seen;
+  bool flag = false;
+  auto r = [&]() -> ns::Routine {
+    seen.push_back("begin " + std::to_string(tw.world.frameCount()));
+    co_await ns::nextFrame();
+    seen.push_back("next " + std::to_string(tw.world.frameCount()));
+    co_await ns::endOfFrame();
+    seen.push_back("end " + std::to_string(tw.world.frameCount()) + " updates " + std::to_string(p.updates));
+    co_await ns::waitUntil([&] { return flag; });
+    seen.push_back("flag " + std::to_string(tw.world.frameCount()));
+  };
+  p.startRoutine(r());
+  EXPECT_EQ(seen, (std::vector<std::string>{"begin 0"})) << "runs to its first wait at once";
+  tw.frames(3);
+  flag = true;
+  tw.frames(1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"begin 0", "next 1", "end 1 updates 1", "flag 4"}));
+}
+
+struct FixedCounter : ns::Component {
+  int steps = 0;
+  void onFixedUpdate() override { ++steps; }
+};
+
+TEST_F(Timing, FixedStepsAreBoundedAndFrozenAtTimeScaleZero) {
+  auto& f = tw.world.createObject("f").addComponent<FixedCounter>();
+  tw.frames(60);  // one second: 50 steps of 0.02 s
+  EXPECT_NEAR(f.steps, 50, 1);
+  tw.world.time().timeScale = 0;
+  tw.frames(60);
+  EXPECT_NEAR(f.steps, 50, 1);
+  EXPECT_EQ(tw.world.time().deltaTime, 0);
+  tw.world.time().timeScale = 1;
+  const int before = f.steps;
+  tw.world.step(5.0f);  // a frame of seconds cannot run hundreds of steps
+  EXPECT_LE(f.steps - before, ns::Time::kMaxFixedStepsPerFrame);
+}
+
+TEST_F(Timing, ALostFocusStopsTheClockWithoutTouchingTimeScale) {
+  Probe& p = make("p");
+  p.invoke("Ping", 0.1f);
+  tw.world.setClockRunning(false);
+  tw.seconds(1);
+  EXPECT_EQ(p.pings, 0);
+  EXPECT_EQ(tw.world.time().timeScale, 1);
+  tw.world.setClockRunning(true);
+  tw.seconds(0.2f);
+  EXPECT_EQ(p.pings, 1);
+}
+
+struct Scenes : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(tw.world.scenes().loadBuildList());
+    ASSERT_TRUE(tw.world.scenes().loadNow("Boot"));
+  }
+  nstest::TestWorld tw;
+};
+
+TEST_F(Scenes, AnObjectKeptAcrossScenesKeepsItsTimedCallsAndRoutines) {
+  auto* keeper = tw.world.find("Keeper");
+  keeper->keepAcrossScenes();
+  Probe& k = *keeper->getComponent<Probe>();
+  int ticks = 0;
+  k.startRoutine(counter(ticks, 0.1f));
+  k.invoke("Ping", 0.5f);
+  tw.world.createObject("Temp");
+  EXPECT_TRUE(tw.world.scenes().load("Lifecycle"));
+  EXPECT_NE(tw.world.find("Temp"), nullptr) << "the switch waits for the end of the frame";
+  tw.frames(1);
+  EXPECT_EQ(tw.world.scenes().activeName(), "Lifecycle");
+  EXPECT_EQ(tw.world.find("Temp"), nullptr);
+  EXPECT_NE(tw.world.find("A"), nullptr);
+  ASSERT_EQ(tw.world.find("Keeper"), keeper);
+  tw.seconds(0.6f);
+  EXPECT_EQ(k.pings, 1);
+  EXPECT_GE(ticks, 5);
+  EXPECT_EQ(tw.world.scenes().indexOf("Lifecycle"), 1);
+  EXPECT_TRUE(tw.world.scenes().load(2));
+  tw.frames(1);
+  EXPECT_EQ(tw.world.scenes().activeName(), "Other");
+  EXPECT_FALSE(tw.world.scenes().load("Nowhere"));
+}
+
+TEST_F(Scenes, AsyncLoadReportsProgressAndHoldsTheSwitchAtPointNine) {
+  auto op = tw.world.scenes().loadAsync("Big");
+  op->allowSceneActivation = false;
+  std::vector<float> progress;
+  for (int i = 0; i < 30; ++i) {
+    tw.frames(1);
+    progress.push_back(op->progress());
+  }
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_GT(std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0 && p < 0.9f; }), 3)
+      << "the work is spread over several frames";
+  EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+  EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(tw.world.scenes().activeName(), "Boot");
+
+  bool resumed = false;
+  auto& p = tw.world.find("Keeper")->getComponent<Probe>()->gameObject();
+  p.keepAcrossScenes();
+  p.getComponent<Probe>()->startRoutine([&]() -> ns::Routine {
+    co_await ns::waitDone(op);
+    resumed = true;
+  }());
+  op->allowSceneActivation = true;
+  tw.frames(2);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_FLOAT_EQ(op->progress(), 1);
+  EXPECT_EQ(tw.world.scenes().activeName(), "Big");
+  EXPECT_NE(tw.world.find("N399"), nullptr);
+  tw.frames(1);
+  EXPECT_TRUE(resumed);
+}
+
+}  // namespace
