@@ -1,0 +1,39 @@
+#pragma once
+// Shot resolution: one ray per projectile along the aim point's forward axis, decided by tag.
+#include <vector>
+
+#include "platform/ForwardDecls.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+class raycastfire : public ns::Component {
+ public:
+  inline static ns::Ref<raycastfire> _instance;
+  int projectilecount = 1;
+  float inaccuracy = 0.1f;
+  int damage = 50;
+  float range = 100;
+  float force = 500;
+  ns::Ref<ns::GameObject> impactnormal;
+  ns::Ref<ns::GameObject> impactnormalparticle;
+  ns::Ref<ns::GameObject> BloodPart2;
+  inline static bool IsShooting = false;
+  std::vector<ns::Ref<ns::GameObject>> Allbulletshots;
+  std::vector<ns::Ref<ns::GameObject>> Allbulletimpactparticle;
+  int Damagevalue = 50;
+  /// Kills of this mission whose fatal shot hit a "Head" collider (the result page shows it).
+  int headShotKills = 0;
+
+  void fire();
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+ private:
+  void firebullet();
+  ns::GameObject* Poolimpactobjs();
+  ns::GameObject* Poolimpactparticles();
+  float timeval = 0;
+  float Maxtimeval = 0;
+};
