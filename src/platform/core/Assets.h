@@ -30,11 +30,17 @@ class Assets {
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path resolve(const std::string& path) const { return root_ / path; }
 
+  /// A loader for this world only (overrides the type's default loader).
   template <class T>
   void setLoader(std::function<std::shared_ptr<const T>(const std::filesystem::path&)> f) {
-    loaders_[typeid(T)] = [f = std::move(f)](const std::filesystem::path& p) -> std::shared_ptr<const void> {
-      return f(p);
-    };
+    loaders_[typeid(T)] = erase<T>(std::move(f));
+  }
+  /// The loader every world uses for T unless it sets its own; call from a static initialiser of
+  /// the asset type's own file, so scene files can name such assets whatever services a world has.
+  template <class T>
+  static bool registerDefaultLoader(std::function<std::shared_ptr<const T>(const std::filesystem::path&)> f) {
+    defaultLoaders()[typeid(T)] = erase<T>(std::move(f));
+    return true;
   }
   /// Loads `path` once; throws std::runtime_error naming the path and the reason.
   template <class T>
@@ -48,6 +54,11 @@ class Assets {
   }
 
  private:
+  template <class T>
+  static Loader erase(std::function<std::shared_ptr<const T>(const std::filesystem::path&)> f) {
+    return [f = std::move(f)](const std::filesystem::path& p) -> std::shared_ptr<const void> { return f(p); };
+  }
+  static std::map<std::type_index, Loader>& defaultLoaders();
   std::shared_ptr<const void> loadErased(std::type_index t, const std::string& path);
   std::shared_ptr<const void> tryLoadErased(std::type_index t, const std::string& path);
   std::filesystem::path root_;
