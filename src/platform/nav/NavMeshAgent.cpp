@@ -1,0 +1,87 @@
+#include "platform/nav/NavMeshAgent.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+
+namespace ns {
+
+NS_REGISTER_COMPONENT(NavMeshAgent) {
+  t.field("speed", &NavMeshAgent::speed);
+  t.field("acceleration", &NavMeshAgent::acceleration);
+  t.field("angularSpeed", &NavMeshAgent::angularSpeed);
+  t.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
+  t.field("radius", &NavMeshAgent::radius);
+  t.field("height", &NavMeshAgent::height);
+  t.field("isStopped", &NavMeshAgent::isStopped);
+  t.field("updateRotation", &NavMeshAgent::updateRotation);
+  t.op("ResetPath", &NavMeshAgent::resetPath);
+}
+
+NavigationSystem* NavMeshAgent::system() const { return world().system<NavigationSystem>(); }
+
+void NavMeshAgent::join() {
+  if (NavigationSystem* nav = system(); nav && isActiveAndEnabled()) nav->attach(*this);
+}
+
+bool NavMeshAgent::setDestination(const Vec3& target) {
+  join();
+  NavigationSystem* nav = system();
+  if (!nav || !isActiveAndEnabled()) {
+    if (!unreachable_) logWarn("cannot walk: no navigation service or the agent is disabled");
+    unreachable_ = true;
+    return false;
+  }
+  return nav->requestDestination(*this, target);
+}
+
+std::optional<Vec3> NavMeshAgent::destination() const {
+  NavigationSystem* nav = system();
+  return nav ? nav->destination(*this) : std::nullopt;
+}
+
+void NavMeshAgent::resetPath() {
+  if (NavigationSystem* nav = system()) nav->resetPath(*this);
+}
+
+bool NavMeshAgent::warp(const Vec3& position) {
+  join();
+  NavigationSystem* nav = system();
+  return nav && nav->warp(*this, position);
+}
+
+float NavMeshAgent::remainingDistance() const {
+  NavigationSystem* nav = system();
+  return nav ? nav->remainingDistance(*this) : 0;
+}
+
+bool NavMeshAgent::hasPath() const {
+  NavigationSystem* nav = system();
+  return nav && nav->hasPath(*this);
+}
+
+bool NavMeshAgent::pathPending() const {
+  NavigationSystem* nav = system();
+  return nav && nav->pathPending(*this);
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+  NavigationSystem* nav = system();
+  return nav && nav->contains(handle_);
+}
+
+void NavMeshAgent::onEnable() { join(); }
+// The service may have been added after this agent was enabled.
+void NavMeshAgent::onUpdate() {
+  if (handle_.slot < 0) join();
+}
+
+void NavMeshAgent::onDisable() {
+  if (NavigationSystem* nav = system()) nav->detach(*this);
+  handle_ = {};
+  velocity_ = Vec3(0);
+}
+
+void NavMeshAgent::onDestroy() { onDisable(); }
+
+}  // namespace ns

@@ -1,0 +1,69 @@
+#pragma once
+// Settings of the navigation mesh build and of the agent crowd, and the geometry a mesh is built from.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace ns {
+
+/// World-space triangles (three indices per triangle). Winding does not matter: a triangle whose
+/// normal is within `maxSlope` of straight up or down counts as floor.
+struct NavGeometry {
+  std::vector<Vec3> vertices;
+  std::vector<std::uint32_t> indices;
+  std::size_t triangleCount() const { return indices.size() / 3; }
+};
+
+/// How the navigation mesh is voxelised and simplified. Lengths in world units, angles in degrees.
+struct NavMeshBuildSettings {
+  float cellSize = 0.3f;        ///< horizontal voxel size
+  float cellHeight = 0.2f;      ///< vertical voxel size
+  float agentRadius = 0.5f;     ///< walls are kept this far from the walkable area's edge
+  float agentHeight = 2.0f;     ///< clearance an agent needs above the floor
+  float maxClimb = 0.4f;        ///< highest step an agent walks up
+  float maxSlope = 45.0f;       ///< steepest walkable floor
+  float maxEdgeLength = 12.0f;  ///< longest polygon edge along the border
+  float minRegionSize = 2.4f;   ///< islands smaller than this square's side are dropped
+  /// The build's time bound: when the grid would hold more columns, the cell size grows to fit.
+  std::int64_t maxGridCells = 4'000'000;
+  /// Folder for built meshes keyed by a hash of the triangles and these settings; empty: no cache.
+  std::filesystem::path cacheDir;
+};
+
+/// Quality of local obstacle avoidance (velocity samples tried per agent and update).
+enum class AvoidanceQuality { None, Low, Medium, Good, High };
+
+/// How the crowd of agents is simulated.
+struct CrowdSettings {
+  int maxAgents = 1024;         ///< agents beyond this stay off the crowd (logged)
+  float maxAgentRadius = 2.0f;  ///< largest agent radius the crowd's spatial queries allow for
+  AvoidanceQuality avoidance = AvoidanceQuality::Low;
+  /// Reach of the neighbour search in agent radii; the crowd keeps the nearest 6 within it.
+  float neighbourRange = 8.0f;
+  float pathOptimizationRange = 30.0f;  ///< reach of the path shortcut test, in agent radii
+  bool anticipateTurns = true;
+  bool optimizeVisibility = true;  ///< shortcut the corridor along lines of sight every update
+  bool optimizeTopology = true;    ///< re-search the first part of the corridor twice a second
+  bool separation = false;         ///< push agents apart beyond collision resolution
+  float separationWeight = 2.0f;
+  /// New path requests handed to the crowd per update; later ones wait their turn (oldest first).
+  int maxPathRequestsPerFrame = 24;
+  float maxTimeStep = 0.1f;              ///< a longer frame is simulated as this long, so agents do not scatter
+  Vec3 searchExtents{2.0f, 4.0f, 2.0f};  ///< half box around a point searched for the nearest mesh
+
+  /// The settings the game runs with, tuned for many zombies at a low frame cost.
+  static CrowdSettings game() { return {}; }
+  /// The crowd library's stock behaviour: every steering option, its default avoidance sampling.
+  static CrowdSettings stock() {
+    CrowdSettings s;
+    s.avoidance = AvoidanceQuality::High;
+    s.neighbourRange = 12.0f;
+    s.separation = true;
+    s.maxPathRequestsPerFrame = 1 << 30;
+    return s;
+  }
+};
+
+}  // namespace ns

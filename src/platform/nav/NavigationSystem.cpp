@@ -1,0 +1,626 @@
+#include "platform/nav/NavigationSystem.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticGeometry.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/detail/DetourSetup.h"
+#include "platform/nav/detail/NavBuild.h"
+
+namespace ns {
+
+using namespace navdetail;
+
+namespace {
+
+constexpr float kArriveTolerance = 0.05f;  // an agent this close to its stopping point has arrived
+constexpr float kFollowLimit = 2.0f;       // transform moves longer than this re-place the agent
+constexpr float kTurnMinSpeed = 0.05f;     // slower than this the agent keeps its heading
+constexpr int kMaxStraightPath = 256;
+
+bool pendingState(unsigned char s) {
+  return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
+
+Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
+  const float d = std::min(1.0f, std::abs(glm::dot(from, to)));
+  const float angle = 2.0f * std::acos(d);
+  if (angle < 1e-5f) return to;
+  return glm::slerp(from, to, std::min(1.0f, glm::radians(maxDegrees) / angle));
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+struct NavigationSystem::Impl {
+  struct Slot {
+    Ref<NavMeshAgent> agent;
+    bool used = false;
+    std::uint32_t generation = 1;
+    int crowdIdx = -1;
+    bool hasTarget = false;  // a destination on the mesh was asked for and not dropped
+    bool pending = false;    // waiting for its turn in the path-request budget
+    dtPolyRef pendingRef = 0;
+    Vec3 target{0};             // destination on the mesh
+    std::optional<Vec3> asked;  // destination as asked for (kept when unreachable)
+    Vec3 lastPos{0};            // where this system last put the transform
+    dtCrowdAgentParams applied{};
+    mutable long remainingAt = -1;
+    mutable float remaining = 0;
+    bool offMeshLogged = false;
+    bool unreachableLogged = false;
+  };
+
+  NavMeshBuildSettings build;
+  CrowdSettings crowdSettings;
+  NavBuildReport report;
+  // Declared in dependency order so they are freed crowd first, data last.
+  std::vector<unsigned char> data;
+  NavMeshPtr mesh;
+  QueryPtr query;
+  CrowdPtr crowd;
+  dtQueryFilter filter;
+  std::vector<int> islands;  // connected part of the mesh per polygon index
+  std::vector<Slot> slots;
+  std::vector<int> freeSlots;
+  std::vector<int> waiting;  // slots with a path request held back, oldest first
+  long updates = 0;
+
+  // --- mesh ---------------------------------------------------------------
+
+  bool install(NavMeshBlob blob) {
+    dropMesh();
+    data = std::move(blob.data);
+    mesh = makeNavMesh(data);
+    if (mesh) query = makeQuery(*mesh);
+    if (mesh && query) crowd = makeCrowd(*mesh, crowdSettings);
+    if (!crowd) {
+      logSystem(LogLevel::Error, "nav", "navigation mesh data is invalid; agents stand still");
+      dropMesh();
+      return false;
+    }
+    findIslands();
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].used) join(int(i));
+    return true;
+  }
+
+  void dropMesh() {
+    for (std::size_t i = 0; i < slots.size(); ++i) leave(int(i));
+    waiting.clear();
+    crowd.reset();
+    query.reset();
+    mesh.reset();
+    data.clear();
+    islands.clear();
+  }
+
+  // Flood fill over polygon links: a destination on another island has no path.
+  void findIslands() {
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
+    if (!tile || !tile->header) return;
+    const int n = tile->header->polyCount;
+    islands.assign(n, -1);
+    int next = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < n; ++start) {
+      if (islands[start] >= 0) continue;
+      islands[start] = next;
+      stack.assign(1, start);
+      while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        for (unsigned l = tile->polys[p].firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+          unsigned salt, it, ip;
+          mesh->decodePolyId(tile->links[l].ref, salt, it, ip);
+          if (int(ip) < n && islands[ip] < 0) {
+            islands[ip] = next;
+            stack.push_back(int(ip));
+          }
+        }
+      }
+      ++next;
+    }
+  }
+
+  int islandOf(dtPolyRef ref) const {
+    unsigned salt, it, ip;
+    mesh->decodePolyId(ref, salt, it, ip);
+    return ip < islands.size() ? islands[ip] : -1;
+  }
+
+  dtPolyRef nearest(const Vec3& p, Vec3& onMesh) const {
+    if (!query) return 0;
+    dtPolyRef ref = 0;
+    query->findNearestPoly(&p.x, &crowdSettings.searchExtents.x, &filter, &ref, &onMesh.x);
+    return ref;
+  }
+
+  // --- agents in the crowd --------------------------------------------------
+
+  Slot* slotOf(const NavMeshAgent& a) {
+    const int s = a.handle_.slot;
+    return s >= 0 && s < int(slots.size()) && slots[s].used && slots[s].agent.get() == &a ? &slots[s] : nullptr;
+  }
+  const Slot* slotOf(const NavMeshAgent& a) const { return const_cast<Impl*>(this)->slotOf(a); }
+  static NavAgentHandle handleOf(int s, const Slot& slot) { return {s, slot.generation}; }
+
+  dtCrowdAgentParams paramsFor(const NavMeshAgent& a, float maxSpeed) const {
+    return agentParams(crowdSettings, a.radius, a.height, maxSpeed, a.acceleration);
+  }
+
+  void join(int s) {
+    Slot& slot = slots[s];
+    NavMeshAgent* a = slot.agent.get();
+    if (!crowd || slot.crowdIdx >= 0 || !a) return;
+    Vec3 onMesh;
+    if (!nearest(a->transform().position(), onMesh)) {
+      if (!slot.offMeshLogged) {
+        const Vec3 p = a->transform().position();
+        a->logWarn("is not on the navigation mesh at ({:.2f}, {:.2f}, {:.2f}); it stands still", p.x, p.y, p.z);
+      }
+      slot.offMeshLogged = true;
+      return;
+    }
+    slot.applied = paramsFor(*a, a->speed);
+    slot.crowdIdx = crowd->addAgent(&onMesh.x, &slot.applied);
+    if (slot.crowdIdx < 0) {
+      if (!slot.offMeshLogged) a->logWarn("cannot join the crowd: all {} places are taken", crowdSettings.maxAgents);
+      slot.offMeshLogged = true;
+      return;
+    }
+    slot.offMeshLogged = false;
+    a->transform().setPosition(onMesh);
+    slot.lastPos = a->transform().position();
+    a->handle_ = handleOf(s, slot);
+  }
+
+  void leave(int s) {
+    Slot& slot = slots[s];
+    if (slot.crowdIdx >= 0 && crowd) crowd->removeAgent(slot.crowdIdx);
+    if (slot.crowdIdx >= 0) ++slot.generation;
+    slot.crowdIdx = -1;
+    slot.hasTarget = slot.pending = false;
+    slot.remainingAt = -1;
+    if (NavMeshAgent* a = slot.agent.get()) {
+      a->handle_ = handleOf(s, slot);
+      a->velocity_ = Vec3(0);
+    }
+  }
+
+  void markUnreachable(Slot& slot, NavMeshAgent& a, const Vec3& target, const char* why) {
+    if (slot.crowdIdx >= 0) crowd->resetMoveTarget(slot.crowdIdx);
+    slot.hasTarget = slot.pending = false;
+    slot.asked = target;
+    slot.remainingAt = -1;
+    a.unreachable_ = true;
+    if (!slot.unreachableLogged)
+      a.logWarn("cannot reach ({:.2f}, {:.2f}, {:.2f}): {}; it stands still", target.x, target.y, target.z, why);
+    slot.unreachableLogged = true;
+  }
+
+  bool request(Slot& slot, NavMeshAgent& a, const Vec3& target) {
+    if (!crowd) {
+      markUnreachable(slot, a, target, "there is no navigation mesh");
+      return false;
+    }
+    if (slot.crowdIdx < 0) join(int(&slot - slots.data()));
+    if (slot.crowdIdx < 0) {
+      markUnreachable(slot, a, target, "the agent is off the navigation mesh");
+      return false;
+    }
+    Vec3 onMesh;
+    const dtPolyRef ref = nearest(target, onMesh);
+    dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
+    if (!ref) {
+      markUnreachable(slot, a, target, "the destination is off the navigation mesh");
+      return false;
+    }
+    if (islandOf(ref) != islandOf(ag->corridor.getFirstPoly())) {
+      markUnreachable(slot, a, target, "no path leads there");
+      return false;
+    }
+    slot.asked = target;
+    slot.target = onMesh;
+    slot.hasTarget = true;
+    slot.remainingAt = -1;
+    // A destination that moved within its polygon slides the corridor's end: no new search.
+    if (!slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial && ag->targetRef == ref) {
+      ag->corridor.moveTargetPosition(&onMesh.x, query.get(), &filter);
+      dtVcopy(ag->targetPos, ag->corridor.getTarget());
+      return true;
+    }
+    slot.pendingRef = ref;
+    if (!slot.pending) waiting.push_back(int(&slot - slots.data()));
+    slot.pending = true;
+    return true;
+  }
+
+  void submitWaiting() {
+    const int budget = crowdSettings.maxPathRequestsPerFrame;
+    std::size_t done = 0;
+    for (; done < waiting.size() && (budget <= 0 || int(done) < budget); ++done) {
+      Slot& slot = slots[waiting[done]];
+      if (!slot.used || !slot.pending || slot.crowdIdx < 0) continue;
+      crowd->requestMoveTarget(slot.crowdIdx, slot.pendingRef, &slot.target.x);
+      slot.pending = false;
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + std::ptrdiff_t(done));
+  }
+
+  // --- remaining distance -----------------------------------------------------
+
+  float cornerDistance(const dtCrowdAgent& ag, bool& reachesEnd) const {
+    float sum = 0;
+    Vec3 prev = toVec(ag.npos);
+    for (int i = 0; i < ag.ncorners; ++i) {
+      const Vec3 c = toVec(&ag.cornerVerts[3 * i]);
+      sum += glm::distance(prev, c);
+      prev = c;
+    }
+    reachesEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
+    return sum;
+  }
+
+  float corridorDistance(const dtCrowdAgent& ag) const {
+    float pts[kMaxStraightPath * 3];
+    int n = 0;
+    const dtPathCorridor& c = ag.corridor;
+    query->findStraightPath(ag.npos, c.getTarget(), c.getPath(), c.getPathCount(), pts, nullptr, nullptr, &n,
+                            kMaxStraightPath);
+    float sum = 0;
+    Vec3 prev = toVec(ag.npos);
+    for (int i = 0; i < n; ++i) {
+      sum += glm::distance(prev, toVec(&pts[3 * i]));
+      prev = toVec(&pts[3 * i]);
+    }
+    return n > 0 ? sum : glm::distance(toVec(ag.npos), toVec(c.getTarget()));
+  }
+
+  float remaining(const Slot& slot) const {
+    if (slot.crowdIdx < 0 || !slot.hasTarget) {
+      const NavMeshAgent* a = slot.agent.get();
+      return a && slot.asked && a->pathUnreachable() ? glm::distance(a->transform().position(), *slot.asked) : 0;
+    }
+    if (slot.remainingAt == updates) return slot.remaining;
+    const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
+    float d;
+    if (slot.pending || ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
+      d = glm::distance(toVec(ag.npos), slot.target);  // no path yet: a lower bound
+    } else {
+      bool reachesEnd = false;
+      d = cornerDistance(ag, reachesEnd);
+      if (!reachesEnd) d = corridorDistance(ag);
+    }
+    slot.remaining = d;
+    slot.remainingAt = updates;
+    return d;
+  }
+
+  // --- the update ---------------------------------------------------------------
+
+  // Top speed this update: zero when stopped or arrived, and a braking curve into the stopping point.
+  float allowedSpeed(const Slot& slot, const NavMeshAgent& a) const {
+    if (a.isStopped) return 0;
+    const float top = std::max(a.speed, 0.0f);
+    if (!slot.hasTarget || slot.pending) return top;
+    const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return top;
+    const float accel = std::max(a.acceleration, 0.01f);
+    const float brake = top * top / (2 * accel) + a.stoppingDistance + kArriveTolerance;
+    bool reachesEnd = false;
+    if (cornerDistance(ag, reachesEnd) > brake && !reachesEnd) return top;  // far: skip the exact distance
+    const float left = remaining(slot) - std::max(a.stoppingDistance, 0.0f);
+    if (left <= kArriveTolerance) return 0;
+    return std::min(top, std::sqrt(2 * accel * left));
+  }
+
+  void syncIn(Slot& slot, NavMeshAgent& a) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
+    const Vec3 pos = a.transform().position();
+    if (glm::distance(pos, slot.lastPos) > 1e-4f) followTransform(slot, a, *ag, pos);
+    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a));
+    if (p.maxSpeed != slot.applied.maxSpeed || p.maxAcceleration != slot.applied.maxAcceleration ||
+        p.radius != slot.applied.radius || p.height != slot.applied.height) {
+      crowd->updateAgentParameters(slot.crowdIdx, &p);
+      slot.applied = p;
+    }
+  }
+
+  // Game code moved the object: short moves slide the agent over the mesh, long ones re-place it.
+  void followTransform(Slot& slot, NavMeshAgent& a, dtCrowdAgent& ag, const Vec3& pos) {
+    if (glm::distance(pos, slot.lastPos) <= kFollowLimit && ag.corridor.movePosition(&pos.x, query.get(), &filter)) {
+      dtVcopy(ag.npos, ag.corridor.getPos());
+      slot.remainingAt = -1;
+      return;
+    }
+    const std::optional<Vec3> keep = slot.hasTarget ? slot.asked : std::nullopt;
+    const int s = int(&slot - slots.data());
+    leave(s);
+    join(s);
+    if (keep && slot.crowdIdx >= 0) request(slot, a, *keep);
+  }
+
+  void syncOut(Slot& slot, NavMeshAgent& a, float dt) {
+    const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
+    if (slot.hasTarget && !slot.pending) {
+      if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED ||
+          (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.partial)) {
+        markUnreachable(slot, a, slot.asked.value_or(slot.target), "no path leads there");
+      } else if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
+        a.unreachable_ = false;
+        slot.unreachableLogged = false;
+      }
+    }
+    a.transform().setPosition(toVec(ag.npos));
+    slot.lastPos = a.transform().position();
+    a.velocity_ = toVec(ag.vel);
+    const Vec3 flat(ag.vel[0], 0, ag.vel[2]);
+    if (a.updateRotation && glm::length(flat) > kTurnMinSpeed) {
+      const Quat want = lookRotation(glm::normalize(flat));
+      a.transform().setRotation(rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
+    }
+  }
+
+  void update(float dt) {
+    dt = std::min(dt, crowdSettings.maxTimeStep);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      Slot& slot = slots[i];
+      if (!slot.used) continue;
+      NavMeshAgent* a = slot.agent.get();
+      if (!a) continue;
+      if (slot.crowdIdx < 0) join(int(i));
+      if (slot.crowdIdx >= 0) syncIn(slot, *a);
+    }
+    submitWaiting();
+    crowd->update(dt, nullptr);
+    ++updates;
+    for (Slot& slot : slots) {
+      NavMeshAgent* a = slot.agent.get();
+      if (slot.used && a && slot.crowdIdx >= 0) syncOut(slot, *a, dt);
+    }
+  }
+
+  void rebuildCrowd() {
+    if (!mesh) return;
+    std::vector<std::optional<Vec3>> targets(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].hasTarget) targets[i] = slots[i].asked;
+      leave(int(i));
+    }
+    waiting.clear();
+    crowd = makeCrowd(*mesh, crowdSettings);
+    if (!crowd) {
+      logSystem(LogLevel::Error, "nav", "the crowd cannot be set up with these settings; agents stand still");
+      return;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (!slots[i].used) continue;
+      join(int(i));
+      if (NavMeshAgent* a = slots[i].agent.get(); a && targets[i]) request(slots[i], *a, *targets[i]);
+    }
+  }
+};
+
+// ------------------------------------------------------------------------ public
+
+NavigationSystem::NavigationSystem(NavMeshBuildSettings build, CrowdSettings crowd) : impl_(std::make_unique<Impl>()) {
+  impl_->build = std::move(build);
+  impl_->crowdSettings = crowd;
+}
+
+NavigationSystem::~NavigationSystem() {
+  for (auto& slot : impl_->slots)
+    if (NavMeshAgent* a = slot.agent.get()) a->handle_ = {};
+}
+
+const NavMeshBuildSettings& NavigationSystem::buildSettings() const { return impl_->build; }
+void NavigationSystem::setBuildSettings(const NavMeshBuildSettings& s) { impl_->build = s; }
+const CrowdSettings& NavigationSystem::crowdSettings() const { return impl_->crowdSettings; }
+
+void NavigationSystem::setCrowdSettings(const CrowdSettings& s) {
+  impl_->crowdSettings = s;
+  impl_->rebuildCrowd();
+}
+
+bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSettings& settings) {
+  const auto t0 = std::chrono::steady_clock::now();
+  NavBuildReport r;
+  r.triangles = geometry.triangleCount();
+  std::optional<NavMeshBlob> blob;
+  std::filesystem::path file;
+  if (!settings.cacheDir.empty()) {
+    file = cacheFile(settings.cacheDir, buildKey(geometry, settings));
+    blob = readCached(file);
+    r.fromCache = blob.has_value();
+  }
+  if (!blob) {
+    std::string error;
+    blob = buildNavMeshData(geometry, settings, error);
+    if (!blob) {
+      logSystem(LogLevel::Error, "nav",
+                fmt::format("navigation mesh not built from {} triangles: {}", r.triangles, error));
+      impl_->dropMesh();
+      impl_->report = r;
+      return false;
+    }
+    if (!file.empty() && !writeCached(file, *blob))
+      logSystem(LogLevel::Warn, "nav", fmt::format("cannot write the navigation mesh cache {}", file.string()));
+  }
+  r.polygons = blob->polygons;
+  r.cellSize = blob->cellSize;
+  if (r.cellSize > settings.cellSize * 1.001f)
+    logSystem(LogLevel::Warn, "nav",
+              fmt::format("level too large for cell size {:.2f}: built with {:.2f}", settings.cellSize, r.cellSize));
+  r.ok = impl_->install(std::move(*blob));
+  if (!r.ok && r.fromCache) {
+    // A damaged cache entry: build afresh.
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return build(geometry, settings);
+  }
+  r.milliseconds = msSince(t0);
+  impl_->report = r;
+  return r.ok;
+}
+
+bool NavigationSystem::buildFromWorld(World& world) { return build(collectStaticGeometry(world), impl_->build); }
+
+NavGeometry NavigationSystem::collectStaticGeometry(const World& world) {
+  NavGeometry g;
+  std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (o.isStatic()) {
+      for (const auto& c : o.components()) {
+        const auto* geo = dynamic_cast<const StaticGeometry*>(c.get());
+        if (geo && c->enabled() && !c->destroyed()) geo->appendWorldTriangles(g.vertices, g.indices);
+      }
+    }
+    for (const auto& ch : o.children()) visit(*ch);
+  };
+  for (const auto& r : world.roots()) visit(*r);
+  return g;
+}
+
+void NavigationSystem::clear() { impl_->dropMesh(); }
+bool NavigationSystem::hasMesh() const { return impl_->crowd != nullptr; }
+const NavBuildReport& NavigationSystem::lastBuild() const { return impl_->report; }
+
+std::optional<Vec3> NavigationSystem::nearestPoint(const Vec3& p) const {
+  Vec3 onMesh;
+  if (!impl_->nearest(p, onMesh)) return std::nullopt;
+  return onMesh;
+}
+
+std::optional<float> NavigationSystem::pathLength(const Vec3& from, const Vec3& to) const {
+  Vec3 a, b;
+  const dtPolyRef ra = impl_->nearest(from, a), rb = impl_->nearest(to, b);
+  if (!ra || !rb || impl_->islandOf(ra) != impl_->islandOf(rb)) return std::nullopt;
+  std::vector<dtPolyRef> path(kMaxStraightPath);
+  int n = 0;
+  impl_->query->findPath(ra, rb, &a.x, &b.x, &impl_->filter, path.data(), &n, kMaxStraightPath);
+  float pts[kMaxStraightPath * 3];
+  int np = 0;
+  impl_->query->findStraightPath(&a.x, &b.x, path.data(), n, pts, nullptr, nullptr, &np, kMaxStraightPath);
+  if (np == 0 || glm::distance(toVec(&pts[3 * (np - 1)]), b) > 1e-3f) return std::nullopt;
+  float sum = 0;  // measured between the points on the mesh
+  for (int i = 1; i < np; ++i) sum += glm::distance(toVec(&pts[3 * (i - 1)]), toVec(&pts[3 * i]));
+  return sum;
+}
+
+bool NavigationSystem::contains(NavAgentHandle h) const {
+  const auto& s = impl_->slots;
+  return h.slot >= 0 && h.slot < int(s.size()) && s[h.slot].used && s[h.slot].generation == h.generation &&
+         s[h.slot].crowdIdx >= 0;
+}
+
+int NavigationSystem::agentCount() const {
+  return int(std::count_if(impl_->slots.begin(), impl_->slots.end(),
+                           [](const Impl::Slot& s) { return s.used && s.crowdIdx >= 0; }));
+}
+
+void NavigationSystem::animate(World&, float dt) {
+  // Time scale 0 gives dt 0: the crowd stands still.
+  if (impl_->crowd && dt > 0) impl_->update(dt);
+}
+
+void NavigationSystem::sceneLoaded(World& world, const std::string&) { buildFromWorld(world); }
+void NavigationSystem::sceneUnloading(World&) { impl_->dropMesh(); }
+
+// ------------------------------------------------------------------------ agents
+
+void NavigationSystem::attach(NavMeshAgent& agent) {
+  if (impl_->slotOf(agent)) return;
+  int s;
+  if (!impl_->freeSlots.empty()) {
+    s = impl_->freeSlots.back();
+    impl_->freeSlots.pop_back();
+  } else {
+    s = int(impl_->slots.size());
+    impl_->slots.emplace_back();
+  }
+  Impl::Slot& slot = impl_->slots[s];
+  const std::uint32_t gen = slot.generation;
+  slot = Impl::Slot{};
+  slot.generation = gen;
+  slot.used = true;
+  slot.agent = &agent;
+  agent.handle_ = Impl::handleOf(s, slot);
+  impl_->join(s);
+}
+
+void NavigationSystem::detach(NavMeshAgent& agent) {
+  Impl::Slot* slot = impl_->slotOf(agent);
+  if (!slot) return;
+  const int s = int(slot - impl_->slots.data());
+  impl_->leave(s);
+  ++slot->generation;
+  slot->used = false;
+  slot->agent.reset();
+  impl_->freeSlots.push_back(s);
+  agent.handle_ = {};
+}
+
+bool NavigationSystem::requestDestination(NavMeshAgent& agent, const Vec3& target) {
+  Impl::Slot* slot = impl_->slotOf(agent);
+  return slot && impl_->request(*slot, agent, target);
+}
+
+void NavigationSystem::resetPath(NavMeshAgent& agent) {
+  Impl::Slot* slot = impl_->slotOf(agent);
+  if (!slot) return;
+  if (slot->crowdIdx >= 0) impl_->crowd->resetMoveTarget(slot->crowdIdx);
+  slot->hasTarget = slot->pending = false;
+  slot->asked.reset();
+  agent.unreachable_ = false;
+}
+
+bool NavigationSystem::warp(NavMeshAgent& agent, const Vec3& position) {
+  Impl::Slot* slot = impl_->slotOf(agent);
+  if (!slot) return false;
+  const int s = int(slot - impl_->slots.data());
+  impl_->leave(s);
+  slot->asked.reset();
+  agent.transform().setPosition(position);
+  impl_->join(s);
+  return slot->crowdIdx >= 0;
+}
+
+std::optional<Vec3> NavigationSystem::destination(const NavMeshAgent& agent) const {
+  const Impl::Slot* slot = impl_->slotOf(agent);
+  if (!slot || !slot->hasTarget) return std::nullopt;
+  return slot->target;
+}
+
+float NavigationSystem::remainingDistance(const NavMeshAgent& agent) const {
+  const Impl::Slot* slot = impl_->slotOf(agent);
+  return slot ? impl_->remaining(*slot) : 0;
+}
+
+bool NavigationSystem::hasPath(const NavMeshAgent& agent) const {
+  const Impl::Slot* slot = impl_->slotOf(agent);
+  if (!slot || !slot->hasTarget || slot->crowdIdx < 0) return false;
+  return impl_->crowd->getAgent(slot->crowdIdx)->targetState == DT_CROWDAGENT_TARGET_VALID;
+}
+
+bool NavigationSystem::pathPending(const NavMeshAgent& agent) const {
+  const Impl::Slot* slot = impl_->slotOf(agent);
+  if (!slot || !slot->hasTarget || slot->crowdIdx < 0) return false;
+  return slot->pending || pendingState(impl_->crowd->getAgent(slot->crowdIdx)->targetState);
+}
+
+}  // namespace ns

@@ -1,0 +1,63 @@
+#pragma once
+// A test world with the navigation service, a floor, and a log capture.
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "TestBox.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationSystem.h"
+#include "support/TestWorld.h"
+
+namespace nstest {
+
+/// Routes every log line into a string while alive.
+class LogCapture {
+ public:
+  LogCapture() : previous_(spdlog::default_logger()) {
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
+    sink->set_pattern("%v");
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+  }
+  ~LogCapture() { spdlog::set_default_logger(previous_); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  /// Lines containing `needle`.
+  int count(const std::string& needle) const {
+    std::istringstream in(out_.str());
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos;
+    return n;
+  }
+  std::string text() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+  std::shared_ptr<spdlog::logger> previous_;
+};
+
+struct NavWorld {
+  explicit NavWorld(std::filesystem::path assets = fixtures())
+      : tw(std::move(assets)), nav(tw.world.addSystem(std::make_unique<ns::NavigationSystem>())) {}
+
+  /// A 40 x 40 floor whose top is at y = 0, centred on the origin.
+  ns::GameObject& floor() { return addBox(tw.world, "Floor", {0, -0.5f, 0}, {40, 1, 40}); }
+  /// A wall across the line x = 0 between z = -8 and z = 8: 12 wide along x, 1 deep, 2 high.
+  ns::GameObject& wall() { return addBox(tw.world, "Wall", {0, 1, 0}, {12, 2, 1}); }
+
+  ns::NavMeshAgent& agentAt(const ns::Vec3& p, const char* name = "Agent") {
+    ns::GameObject& o = tw.world.createObject(name);
+    o.transform().setPosition(p);
+    return o.addComponent<ns::NavMeshAgent>();
+  }
+  bool build() { return nav.buildFromWorld(tw.world); }
+
+  TestWorld tw;
+  ns::NavigationSystem& nav;
+};
+
+}  // namespace nstest

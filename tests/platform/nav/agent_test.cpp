@@ -1,0 +1,184 @@
+// Agents walking the mesh: paths around obstacles, unreachable targets, stopping, disabling, time.
+#include <gtest/gtest.h>
+
+#include "NavFixture.h"
+
+using nstest::addBox;
+using nstest::LogCapture;
+using nstest::NavWorld;
+
+namespace {
+
+float flatDistance(const ns::Vec3& a, const ns::Vec3& b) { return glm::length(ns::Vec2(a.x - b.x, a.z - b.z)); }
+
+struct Agents : ::testing::Test {
+  void SetUp() override {
+    w.floor();
+    w.wall();
+  }
+  NavWorld w;
+};
+
+TEST_F(Agents, WalkAroundAWallWithRemainingDistanceFallingToZero) {
+  ASSERT_TRUE(w.build());
+  ns::NavMeshAgent& a = w.agentAt({0, 0, -6});
+  const ns::Vec3 goal{0, 0, 6};
+  ASSERT_TRUE(a.setDestination(goal));
+  EXPECT_TRUE(a.pathPending());
+  w.tw.frames(2);
+  EXPECT_TRUE(a.hasPath());
+  EXPECT_FALSE(a.pathPending());
+  const float start = a.remainingDistance();
+  EXPECT_GT(start, 12.0f + 1.0f) << "the path must go round the wall";
+  EXPECT_NEAR(start, *w.nav.pathLength(a.transform().position(), goal), 0.2f);
+
+  float last = start;
+  int rises = 0;
+  for (int i = 0; i < 60 * 15 && a.remainingDistance() > 0.1f; ++i) {
+    w.tw.frames(1);
+    const ns::Vec3 p = a.transform().position();
+    ASSERT_FALSE(std::abs(p.x) < 6.0f && std::abs(p.z) < 0.5f) << "walked through the wall at frame " << i;
+    rises += a.remainingDistance() > last + 0.01f;
+    last = a.remainingDistance();
+    if (glm::length(a.velocity()) > 1.0f && i > 30) {
+      // Turned towards its movement.
+      EXPECT_GT(glm::dot(a.transform().forward(), glm::normalize(a.velocity())), 0.7f) << "frame " << i;
+    }
+  }
+  EXPECT_LT(a.remainingDistance(), 0.1f);
+  EXPECT_LT(flatDistance(a.transform().position(), goal), 0.1f);
+  EXPECT_LE(rises, 3) << "remaining distance should fall steadily";
+  w.tw.seconds(1);
+  EXPECT_LT(glm::length(a.velocity()), 0.05f) << "an arrived agent holds still";
+}
+
+TEST_F(Agents, UnreachableDestinationsLeaveTheAgentStandingWithOneLogLine) {
+  addBox(w.tw.world, "Roof", {15, 2.5f, 15}, {6, 5, 6});  // top at y = 5, walls too steep to climb
+  ASSERT_TRUE(w.build());
+  struct Case {
+    const char* what;
+    ns::Vec3 target;
+  };
+  for (const Case c : {Case{"island", {15, 5, 15}}, Case{"off the mesh", {100, 0, 100}}}) {
+    ns::NavMeshAgent& a = w.agentAt({-5, 0, -5}, c.what);
+    w.tw.frames(1);
+    const ns::Vec3 before = a.transform().position();
+    LogCapture log;
+    for (int i = 0; i < 60; ++i) {
+      EXPECT_FALSE(a.setDestination(c.target)) << c.what;
+      w.tw.frames(1);
+    }
+    EXPECT_EQ(log.count("cannot reach"), 1) << c.what << ":\n" << log.text();
+    EXPECT_LT(glm::distance(a.transform().position(), before), 1e-3f) << c.what;
+    EXPECT_TRUE(a.pathUnreachable()) << c.what;
+    EXPECT_FALSE(a.hasPath()) << c.what;
+    EXPECT_GT(a.remainingDistance(), 10.0f) << c.what << ": no path is not arrival";
+
+    // A reachable destination clears the state, and a later unreachable one is reported again.
+    EXPECT_TRUE(a.setDestination({-5, 0, -8}));
+    w.tw.frames(5);
+    EXPECT_FALSE(a.pathUnreachable()) << c.what;
+    EXPECT_FALSE(a.setDestination(c.target));
+    EXPECT_EQ(log.count("cannot reach"), 2) << c.what;
+    w.tw.world.destroy(a.gameObject());
+    w.tw.frames(1);
+  }
+}
+
+TEST_F(Agents, StopAtTheirStoppingDistance) {
+  ASSERT_TRUE(w.build());
+  for (float stop : {0.0f, 2.0f, 5.0f}) {
+    ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+    a.stoppingDistance = stop;
+    const ns::Vec3 goal{-12, 0, 10};
+    ASSERT_TRUE(a.setDestination(goal));
+    w.tw.seconds(12);
+    EXPECT_NEAR(flatDistance(a.transform().position(), goal), stop, 0.15f) << "stop " << stop;
+    EXPECT_NEAR(a.remainingDistance(), stop, 0.15f) << "stop " << stop;
+    EXPECT_LT(glm::length(a.velocity()), 0.05f) << "stop " << stop;
+    w.tw.world.destroy(a.gameObject());
+    w.tw.frames(1);
+  }
+}
+
+TEST_F(Agents, DisabledOrDestroyedAgentsLeaveTheCrowdAndDoNotMove) {
+  ASSERT_TRUE(w.build());
+  ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+  ASSERT_TRUE(a.setDestination({-12, 0, 10}));
+  w.tw.seconds(1);
+  const ns::NavAgentHandle first = a.handle();
+  ASSERT_TRUE(w.nav.contains(first));
+  EXPECT_EQ(w.nav.agentCount(), 1);
+
+  a.setEnabled(false);
+  EXPECT_FALSE(w.nav.contains(first));
+  EXPECT_EQ(w.nav.agentCount(), 0);
+  const ns::Vec3 held = a.transform().position();
+  w.tw.seconds(2);
+  EXPECT_EQ(a.transform().position(), held);
+  EXPECT_EQ(a.velocity(), ns::Vec3(0));
+  EXPECT_FALSE(a.setDestination({0, 0, -10}));
+
+  a.setEnabled(true);
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_FALSE(w.nav.contains(first)) << "an old handle stays absent";
+  ASSERT_TRUE(a.setDestination({-12, 0, 10}));
+  w.tw.seconds(1);
+  EXPECT_GT(a.transform().position().z, held.z + 1.0f);
+
+  const ns::NavAgentHandle second = a.handle();
+  w.tw.world.destroy(a.gameObject());
+  w.tw.frames(1);
+  EXPECT_FALSE(w.nav.contains(second));
+  EXPECT_EQ(w.nav.agentCount(), 0);
+}
+
+TEST_F(Agents, TimeScaleZeroFreezesAndLongFramesAreClamped) {
+  ASSERT_TRUE(w.build());
+  ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+  ASSERT_TRUE(a.setDestination({-12, 0, 10}));
+  w.tw.seconds(1);
+  const ns::Vec3 p = a.transform().position();
+  w.tw.world.time().timeScale = 0;
+  w.tw.seconds(2);
+  EXPECT_EQ(a.transform().position(), p);
+
+  w.tw.world.time().timeScale = 1;
+  w.tw.frames(1, 0.25f);  // one long frame counts as the crowd's longest step
+  const float moved = glm::distance(a.transform().position(), p);
+  EXPECT_GT(moved, 0.1f);
+  EXPECT_LE(moved, a.speed * w.nav.crowdSettings().maxTimeStep + 1e-3f);
+}
+
+TEST_F(Agents, FollowSpeedChangesStopsAndOutsideMoves) {
+  ASSERT_TRUE(w.build());
+  ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+  ASSERT_TRUE(a.setDestination({-12, 0, 10}));
+  w.tw.seconds(2);
+  EXPECT_NEAR(glm::length(a.velocity()), a.speed, 0.1f);
+
+  a.speed = 1.0f;
+  w.tw.seconds(1);
+  EXPECT_NEAR(glm::length(a.velocity()), 1.0f, 0.05f);
+
+  a.isStopped = true;
+  w.tw.seconds(1);
+  const ns::Vec3 held = a.transform().position();
+  w.tw.seconds(1);
+  EXPECT_LT(glm::distance(a.transform().position(), held), 1e-3f);
+  EXPECT_TRUE(a.hasPath()) << "stopping keeps the path";
+
+  // Game code nudging the object moves the agent with it, kept on the mesh.
+  a.transform().translate({0.5f, 3.0f, 0}, ns::Space::World);
+  w.tw.frames(1);
+  EXPECT_NEAR(a.transform().position().x, held.x + 0.5f, 0.05f);
+  EXPECT_NEAR(a.transform().position().y, 0.0f, 0.25f);
+
+  a.isStopped = false;
+  ASSERT_TRUE(a.warp({10, 0, -10}));
+  EXPECT_FALSE(a.hasPath());
+  w.tw.frames(1);
+  EXPECT_NEAR(flatDistance(a.transform().position(), {10, 0, -10}), 0.0f, 1e-3f);
+}
+
+}  // namespace
