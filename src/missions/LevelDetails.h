@@ -1,5 +1,6 @@
 #pragma once
 // The director of one level: its waves, start point, briefing text, civilian and joystick flag.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class LevelDetails : public ns::Component {
   void onStart() override;
 
  private:
+  void placeJoystick();
+  void registerWave(int index);
+  void checkStoredEntries(int index, const WaveInfo& wave, std::size_t stored) const;
+
   std::vector<ns::Ref<ZombieBehaviour>> zBehaviour;
   ns::Ref<ns::UIText> remainingTargetsText;
 };

@@ -13,4 +13,7 @@ class VictimBehaviour : public ns::Component {
 
   void onCreate() override;
   void onStart() override;
+
+ private:
+  ns::Routine speech();
 };

@@ -1,0 +1,5 @@
+#include "missions/HealthBar.h"
+
+#include "platform/core/Register.h"
+
+NS_REGISTER_COMPONENT(HealthBar) {}
