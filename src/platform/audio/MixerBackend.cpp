@@ -1,0 +1,229 @@
+// The SDL mixer back end: one mixer channel per playing voice. Clips are converted once per pitch
+// to the device format (resampling stands in for pitch), and voices start at an offset by playing a
+// view into the converted buffer.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/detail/AudioBackend.h"
+#include "platform/core/Log.h"
+
+namespace ns {
+
+namespace {
+
+constexpr int kInitialChannels = 32;
+constexpr int kMaxChannels = 256;
+constexpr std::size_t kCacheBytes = 64u << 20;
+
+bool openMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+struct ChunkDeleter {
+  void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }  // views only: frees the header, not the data
+};
+
+class MixerBackend : public AudioBackend {
+ public:
+  MixerBackend() {
+    int channels = 0;
+    Mix_QuerySpec(&freq_, &format_, &channels);
+    channels_ = channels;
+    frameBytes_ = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format_) / 8 * channels_);
+    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)));
+    driver_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?";
+  }
+  ~MixerBackend() override {
+    Mix_HaltChannel(-1);
+    slots_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  MixerBackend(const MixerBackend&) = delete;
+  MixerBackend& operator=(const MixerBackend&) = delete;
+
+  std::string name() const override { return "sdl:" + driver_; }
+  bool hasDevice() const override { return true; }
+
+  AudioVoice start(const std::shared_ptr<const AudioClip>& clip, float offset, bool loop, float pitch,
+                   float gain) override {
+    pitch = std::clamp(pitch, 0.05f, 4.0f);
+    const std::shared_ptr<Buffer> buf = converted(clip, pitch);
+    const std::size_t frames = buf->bytes.size() / frameBytes_;
+    // Looping voices restart from the clip's beginning, so they play the whole buffer.
+    const auto first = loop ? 0 : static_cast<std::size_t>(std::max(0.0f, offset) / pitch * static_cast<float>(freq_));
+    if (first >= frames) return {};
+    const std::size_t skip = first * frameBytes_;
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(
+        Mix_QuickLoad_RAW(buf->bytes.data() + skip, static_cast<Uint32>(buf->bytes.size() - skip)));
+    if (!chunk) return {};
+    int ch = Mix_PlayChannel(-1, chunk.get(), loop ? -1 : 0);
+    if (ch < 0 && growChannels()) ch = Mix_PlayChannel(-1, chunk.get(), loop ? -1 : 0);
+    if (ch < 0) return {};
+    Slot& s = slots_[static_cast<std::size_t>(ch)];
+    s.chunk = std::move(chunk);  // the previous voice of this channel had finished
+    s.buffer = buf;
+    s.active = true;
+    s.pausedSelf = false;
+    s.gain = -1;
+    ++s.generation;
+    const AudioVoice v{ch, s.generation};
+    setGain(v, gain);
+    if (allPaused_) Mix_Pause(ch);
+    return v;
+  }
+
+  void stop(AudioVoice v) override {
+    if (Slot* s = slot(v)) {
+      Mix_HaltChannel(v.slot);
+      release(*s);
+    }
+  }
+  void setGain(AudioVoice v, float gain) override {
+    Slot* s = slot(v);
+    if (!s || std::abs(s->gain - gain) < 1e-3f) return;
+    s->gain = gain;
+    Mix_Volume(v.slot, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  }
+  void setPaused(AudioVoice v, bool paused) override {
+    Slot* s = slot(v);
+    if (!s) return;
+    s->pausedSelf = paused;
+    if (paused)
+      Mix_Pause(v.slot);
+    else if (!allPaused_)
+      Mix_Resume(v.slot);
+  }
+  void setAllPaused(bool paused) override {
+    if (paused == allPaused_) return;
+    allPaused_ = paused;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (!slots_[i].active) continue;
+      if (paused)
+        Mix_Pause(static_cast<int>(i));
+      else if (!slots_[i].pausedSelf)
+        Mix_Resume(static_cast<int>(i));
+    }
+  }
+  void collect() override {
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].active && !Mix_Playing(static_cast<int>(i))) release(slots_[i]);
+    trimCache();
+  }
+  int activeVoices() const override {
+    int n = 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].active && Mix_Playing(static_cast<int>(i))) ++n;
+    return n;
+  }
+
+ private:
+  struct Buffer {
+    std::vector<Uint8> bytes;  // device format
+  };
+  struct Slot {
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;
+    std::shared_ptr<Buffer> buffer;
+    std::uint32_t generation = 0;
+    float gain = -1;
+    bool active = false;
+    bool pausedSelf = false;
+  };
+  struct CacheEntry {
+    std::shared_ptr<const AudioClip> clip;  // keeps the key's address from being reused
+    std::shared_ptr<Buffer> buffer;
+  };
+
+  Slot* slot(AudioVoice v) {
+    if (v.slot < 0 || static_cast<std::size_t>(v.slot) >= slots_.size()) return nullptr;
+    Slot& s = slots_[static_cast<std::size_t>(v.slot)];
+    return s.active && s.generation == v.generation ? &s : nullptr;
+  }
+  static void release(Slot& s) {
+    s.chunk.reset();
+    s.buffer.reset();
+    s.active = false;
+  }
+  bool growChannels() {
+    const int want = std::min(kMaxChannels, static_cast<int>(slots_.size()) * 2);
+    if (want <= static_cast<int>(slots_.size())) return false;
+    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(want)));
+    return true;
+  }
+
+  std::shared_ptr<Buffer> converted(const std::shared_ptr<const AudioClip>& clip, float pitch) {
+    const auto key = std::make_pair(clip.get(), static_cast<int>(std::lround(pitch * 100)));
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second.buffer;
+    auto buf = std::make_shared<Buffer>();
+    const int srcRate = std::max(1, static_cast<int>(std::lround(clip->frequency() * key.second / 100.0)));
+    SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(clip->channels()), srcRate, format_,
+                                            static_cast<Uint8>(channels_), freq_);
+    if (s) {
+      const auto& in = clip->samples();
+      SDL_AudioStreamPut(s, in.data(), static_cast<int>(in.size() * sizeof(std::int16_t)));
+      SDL_AudioStreamFlush(s);
+      buf->bytes.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(s)));
+      const int got = SDL_AudioStreamGet(s, buf->bytes.data(), static_cast<int>(buf->bytes.size()));
+      buf->bytes.resize(static_cast<std::size_t>(std::max(0, got)));
+      SDL_FreeAudioStream(s);
+    } else {
+      logSystem(LogLevel::Warn, "audio",
+                fmt::format("cannot convert '{}' for the device: {}", clip->name(), SDL_GetError()));
+    }
+    cacheBytes_ += buf->bytes.size();
+    cache_[key] = {clip, buf};
+    return buf;
+  }
+  // Drops converted buffers no voice plays once the cache is over its budget.
+  void trimCache() {
+    for (auto it = cache_.begin(); it != cache_.end() && cacheBytes_ > kCacheBytes;) {
+      if (it->second.buffer.use_count() == 1) {
+        cacheBytes_ -= it->second.buffer->bytes.size();
+        it = cache_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  int freq_ = 44100;
+  Uint16 format_ = AUDIO_S16SYS;
+  int channels_ = 2;
+  std::size_t frameBytes_ = 4;
+  std::string driver_;
+  bool allPaused_ = false;
+  std::vector<Slot> slots_;  // index = mixer channel
+  std::map<std::pair<const AudioClip*, int>, CacheEntry> cache_;
+  std::size_t cacheBytes_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeMixerBackend() {
+  if (!openMixer()) {
+    logSystem(LogLevel::Warn, "audio",
+              fmt::format("cannot open the sound device ({}); trying the dummy driver", SDL_GetError()));
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool ok = openMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!ok) {
+      logSystem(LogLevel::Warn, "audio", fmt::format("no audio driver opened ({}); sound is off", SDL_GetError()));
+      return nullptr;
+    }
+  }
+  return std::make_unique<MixerBackend>();
+}
+
+}  // namespace ns

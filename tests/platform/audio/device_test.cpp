@@ -1,0 +1,99 @@
+// The SDL mixer back end: on the "dummy" driver voices follow the sources' clocks; on the "disk"
+// driver the mixed output is written to a file, which shows the listener volume reaching the device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "AudioTestDir.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+
+namespace {
+
+struct DeviceWorld {
+  DeviceWorld() : tw(nstest::audioTestDir()), audio(ns::AudioSystem::install(tw.world, ns::AudioOutput::Device)) {}
+  ns::AudioSource& source(const std::string& path) {
+    auto& s = tw.world.createObject("Speaker").addComponent<ns::AudioSource>();
+    s.clip = clip(path);
+    return s;
+  }
+  ns::Asset<ns::AudioClip> clip(const std::string& path) { return {path, tw.world.assets().load<ns::AudioClip>(path)}; }
+  nstest::TestWorld tw;
+  ns::AudioSystem& audio;
+};
+
+TEST(AudioDevice, VoicesFollowTheSourceClocks) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  DeviceWorld w;
+  ASSERT_TRUE(w.audio.hasDevice());
+  EXPECT_EQ(w.audio.backendName(), "sdl:dummy");
+  auto& s = w.source("tone.wav");
+  s.play();
+  s.playOneShot(w.clip("tone.ogg"));
+  EXPECT_EQ(w.audio.deviceVoices(), 2);
+  // Headless frames run faster than real time; the game clock ends the voices, not the device.
+  w.tw.seconds(0.35f);
+  EXPECT_EQ(w.audio.deviceVoices(), 1);
+  w.tw.seconds(0.2f);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(w.audio.deviceVoices(), 0);
+
+  s.loop = true;
+  s.play();
+  w.tw.seconds(2);
+  EXPECT_EQ(w.audio.deviceVoices(), 1);
+  s.stop();
+  EXPECT_EQ(w.audio.deviceVoices(), 0);
+
+  // More voices than the mixer starts with.
+  for (int i = 0; i < 40; ++i) s.playOneShot(w.clip("tone.wav"));
+  EXPECT_EQ(w.audio.deviceVoices(), 40);
+  w.tw.world.destroy(s.gameObject());
+  w.tw.frames(2);
+  EXPECT_EQ(w.audio.deviceVoices(), 0);
+}
+
+// Mean absolute sample value of 16-bit samples in [from, end) of a file.
+double loudness(const std::filesystem::path& file, std::size_t from) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = from & ~std::size_t{1}; i + 1 < bytes.size(); i += 2, ++n) {
+    std::int16_t v;
+    std::memcpy(&v, &bytes[i], 2);
+    sum += std::abs(static_cast<double>(v));
+  }
+  return n ? sum / static_cast<double>(n) : -1;
+}
+
+TEST(AudioDevice, ListenerVolumeSilencesTheMixedOutput) {
+  const auto out = std::filesystem::temp_directory_path() / ("ns_audio_disk_" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    DeviceWorld w;
+    ASSERT_EQ(w.audio.backendName(), "sdl:disk");
+    auto& s = w.source("tone.wav");
+    s.loop = true;
+    s.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto loudEnd = std::filesystem::file_size(out);
+    EXPECT_GT(loudness(out, loudEnd / 2), 3000);  // a half-scale sine averages about 10400
+
+    w.audio.setListenerVolume(0);
+    w.tw.frames(1);
+    const auto quietStart = std::filesystem::file_size(out) + 8192;  // past what was already queued
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_GT(std::filesystem::file_size(out), quietStart);
+    EXPECT_EQ(loudness(out, quietStart), 0);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::filesystem::remove(out);
+}
+
+}  // namespace
