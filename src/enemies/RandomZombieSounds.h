@@ -21,4 +21,5 @@ class RandomZombieSounds : public ns::Component {
 
  private:
   int randomSounds = 0;
+  bool warned_ = false;  // the missing groan set-up is logged once, not every frame
 };

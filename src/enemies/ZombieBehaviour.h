@@ -41,6 +41,13 @@ class ZombieBehaviour : public ns::Component {
   void onUpdate() override;
 
  private:
+  void trigger(const char* name);
+  void setAgentSpeed(float s);
+  void playDeath();
+  void headForTarget();
+  void die();
+  void burst();
+
   bool isDead = false;
   ns::Ref<ns::Animator> anim;
   ns::Ref<ns::NavMeshAgent> myAgent;

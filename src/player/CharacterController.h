@@ -1,6 +1,7 @@
 #pragma once
 // The player: chooses gun and level, walks with the joystick or keyboard, jumps, footsteps,
 // takes bites, dies, or walks into a fail zone; starts the kill cam.
+#include <cstddef>
 #include <vector>
 
 #include "platform/ForwardDecls.h"
@@ -47,8 +48,20 @@ class CharacterController : public ns::Component {
   void onStart() override;
   void onFixedUpdate() override;
   void onTriggerEnter(const ns::Contact& contact) override;
+  void onDestroy() override;
 
  private:
+  int checkedIndex(int index, std::size_t size, const char* what) const;
+  void chooseGunAndLevel();
+  void readSteering();
+  void walkStep(ns::CharacterMover& motor);
+  void groundedStep(float t, float m);
+  void footstep(float t);
+  void autoWalkStep();
+  void playOn(ns::AudioSource* src, const ns::Asset<ns::AudioClip>& clip, const char* field);
+  void loseNow();
+
+  bool jumping = false;  // mirrors the animator's "jump": set at take-off, cleared on landing
   ns::Ref<ns::GameObject> reference;
   float nextjump = 1.2f;
   float stepinterval = 0;

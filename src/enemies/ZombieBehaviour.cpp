@@ -1,0 +1,239 @@
+#include "enemies/ZombieBehaviour.h"
+
+#include <algorithm>
+
+#include "enemies/ArrayExtensions.h"
+#include "enemies/RandomZombieSounds.h"
+#include "missions/GameController.h"
+#include "missions/LevelDetails.h"
+#include "missions/VictimBehaviour.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavMeshAgent.h"
+#if __has_include("platform/render/Camera.h")
+#include "platform/render/Camera.h"
+#define NS_TMP_CAMERA 1
+#endif
+#include "platform/ui/UIImage.h"
+#include "player/CharacterController.h"
+
+NS_REGISTER_ENUM(ZombieAnimations, {{"idle", 0},
+                                    {"walk", 1},
+                                    {"run", 2},
+                                    {"attack", 3},
+                                    {"dead1", 4},
+                                    {"crawlIdle", 5},
+                                    {"crawlWalk", 6},
+                                    {"crawlAttack", 7},
+                                    {"crawlDead", 8},
+                                    {"arise", 9}});
+NS_REGISTER_ENUM(AttackBehaviour, {{"attackToPlayer", 0}, {"attackToVictim", 1}, {"none", 2}});
+
+NS_REGISTER_COMPONENT(ZombieBehaviour) {
+  t.field("animationState", &ZombieBehaviour::animationState);
+  t.field("attackbehaviourState", &ZombieBehaviour::attackbehaviourState);
+  t.field("damageValue", &ZombieBehaviour::damageValue);
+  t.field("walkSpeed", &ZombieBehaviour::walkSpeed);
+  t.field("runSpeed", &ZombieBehaviour::runSpeed);
+  t.field("HealthBar", &ZombieBehaviour::HealthBar);
+  t.field("isInCar", &ZombieBehaviour::isInCar);
+  t.field("thisIsHead", &ZombieBehaviour::thisIsHead);
+  t.field("applyDamageToPlayer", &ZombieBehaviour::applyDamageToPlayer);
+  t.op("ApplyDamage", &ZombieBehaviour::ApplyDamage);
+  t.op("AnimationBehaviour", &ZombieBehaviour::AnimationBehaviour);
+  t.op("StartAttacking", &ZombieBehaviour::StartAttacking);
+  t.op("CheckAttackDistance", &ZombieBehaviour::CheckAttackDistance);
+  t.op("ApplyDamageToPorV", &ZombieBehaviour::ApplyDamageToPorV);
+}
+
+namespace {
+
+constexpr float kBiteRange = 3;  // units of remaining path at which a zombie starts or stops biting
+
+// The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled one.
+const ns::GameObject* mainCamera(const ns::World& world) {
+#ifdef NS_TMP_CAMERA
+  for (ns::GameObject* o : world.findAllWithTag("MainCamera"))
+    for (ns::Camera* c : o->getComponents<ns::Camera>())
+      if (c->enabled()) return o;
+  const ns::Camera* any = world.findObjectOfType<ns::Camera>();
+  return any ? &any->gameObject() : nullptr;
+#else
+  return world.findWithTag("MainCamera");
+#endif
+}
+
+}  // namespace
+
+void ZombieBehaviour::onStart() {
+  myAgent = gameObject().getComponent<ns::NavMeshAgent>();
+  anim = gameObject().getComponent<ns::Animator>();
+  if (!anim) anim = gameObject().getComponentInChildren<ns::Animator>();
+  if (!anim) logError("no Animator on the zombie or below it; its animation states are skipped");
+  AnimationBehaviour();
+  myPlayer = world().findObjectOfType<CharacterController>();
+  ns::GameObject* bar = HealthBar.get();
+  if (!bar) {
+    logError("field 'HealthBar' is not set; the health bar is skipped");
+  } else if (ns::GameObject* fill = bar->child(1); fill && fill->getComponent<ns::UIImage>()) {
+    healthFiller = fill->getComponent<ns::UIImage>();
+  } else {
+    logError("field 'HealthBar': child 1 carries no UIImage; the health bar is not filled");
+  }
+  damageValueWhenStart = damageValue;
+  invoke("StartAttacking", 5);
+  if (thisIsHead) {
+    ns::GameObject* parent = gameObject().parent();
+    ns::Animator* body = parent ? parent->getComponent<ns::Animator>() : nullptr;
+    if (body) body->speed = 1;
+  }
+}
+
+void ZombieBehaviour::trigger(const char* name) {
+  if (ns::Animator* a = anim.get()) a->setTrigger(name);
+}
+
+void ZombieBehaviour::setAgentSpeed(float s) {
+  if (ns::NavMeshAgent* agent = myAgent.get()) agent->speed = s;
+}
+
+void ZombieBehaviour::AnimationBehaviour() {
+  if (thisIsHead) return;
+  switch (animationState) {
+    case ZombieAnimations::idle: trigger("Idle"); break;
+    case ZombieAnimations::walk:
+      trigger("Walk");
+      setAgentSpeed(walkSpeed);
+      break;
+    case ZombieAnimations::run:
+      trigger("Run");
+      setAgentSpeed(runSpeed);
+      break;
+    case ZombieAnimations::attack:
+      trigger(attackIndex == 1 ? "Attack1" : "Attack2");
+      attackIndex = attackIndex == 1 ? 2 : 1;
+      break;
+    case ZombieAnimations::dead1: playDeath(); break;
+    case ZombieAnimations::crawlIdle: trigger("CrawlIdle"); break;
+    case ZombieAnimations::crawlWalk: trigger("CrawlWalk"); break;
+    case ZombieAnimations::crawlAttack: trigger("CrawlAttack"); break;
+    case ZombieAnimations::crawlDead: trigger("CrawlDead"); break;
+    case ZombieAnimations::arise:
+      trigger("Arise1");
+      animationState = ZombieAnimations::run;
+      invoke("AnimationBehaviour", 2);
+      break;
+  }
+}
+
+// The three death animations rotate across every zombie of the program run.
+void ZombieBehaviour::playDeath() {
+  if (ns::GameObject* bar = HealthBar.get()) bar->setActive(false);
+  static constexpr const char* kDeaths[] = {"Dead1", "Dead2", "Dead3"};
+  if (deadIndex < 1 || deadIndex > 3) deadIndex = 1;
+  trigger(kDeaths[deadIndex - 1]);
+  deadIndex = deadIndex % 3 + 1;
+}
+
+void ZombieBehaviour::StartAttacking() { startAttacking = true; }
+
+void ZombieBehaviour::onUpdate() {
+  GameController* gc = GameController::instance.get();
+  if (!gc || !gc->isGameStarted || isInCar || thisIsHead) return;
+  const float dt = world().time().deltaTime;
+  if (animationState == ZombieAnimations::walk) transform().translate(ns::Vec3(0, 0, walkSpeed * dt));
+  if (animationState == ZombieAnimations::run) transform().translate(ns::Vec3(0, 0, runSpeed * dt));
+  if (startAttacking) headForTarget();
+  // Paused frames schedule nothing, so no checks pile up while the game stands still.
+  if (dt > 0) invoke("CheckAttackDistance", 1);
+  if (ns::GameObject* bar = HealthBar.get())
+    if (const ns::GameObject* cam = mainCamera(world())) bar->transform().lookAt(cam->transform().position());
+}
+
+void ZombieBehaviour::headForTarget() {
+  ns::NavMeshAgent* agent = myAgent.get();
+  if (!agent) return;
+  if (attackbehaviourState == AttackBehaviour::attackToVictim) {
+    LevelDetails* level = LevelDetails::_instance.get();
+    if (level && level->victim) agent->setDestination(level->victim->transform().position());
+  } else if (attackbehaviourState == AttackBehaviour::attackToPlayer) {
+    if (CharacterController* player = myPlayer.get()) agent->setDestination(player->transform().position());
+  }
+}
+
+void ZombieBehaviour::CheckAttackDistance() {
+  if (!startAttacking || isDead) return;
+  ns::NavMeshAgent* agent = myAgent.get();
+  if (!agent) return;
+  const float distance = agent->remainingDistance();
+  if (distance <= kBiteRange && !attacked) {
+    animationState = ZombieAnimations::attack;
+    AnimationBehaviour();
+    agent->speed = 0;
+    attacked = true;
+    invokeRepeating("ApplyDamageToPorV", 1, 1);
+  } else if (distance >= kBiteRange && attacked) {
+    animationState = ZombieAnimations::run;
+    AnimationBehaviour();
+    agent->speed = runSpeed;
+    attacked = false;
+    cancelInvoke("ApplyDamageToPorV");
+  }
+}
+
+void ZombieBehaviour::ApplyDamageToPorV() {
+  switch (attackbehaviourState) {
+    case AttackBehaviour::attackToVictim:
+      if (VictimBehaviour* victim = VictimBehaviour::_instance.get()) victim->ApplyDamage(5);
+      break;
+    case AttackBehaviour::attackToPlayer: {
+      CharacterController* player = CharacterController::Obj ? CharacterController::Obj.get() : myPlayer.get();
+      if (player) player->DamagePlayer(10);
+      break;
+    }
+    case AttackBehaviour::none: break;
+  }
+}
+
+void ZombieBehaviour::ApplyDamage(float damageVal) {
+  if (isDead) return;
+  damageValue -= damageVal;
+  if (ns::UIImage* fill = healthFiller.get()) {
+    const float share = damageValueWhenStart != 0 ? damageVal / damageValueWhenStart : 1;
+    fill->fillAmount = std::clamp(fill->fillAmount - share, 0.0f, 1.0f);
+  }
+  if (damageValue > 0) return;
+  die();
+}
+
+void ZombieBehaviour::die() {
+  isDead = true;
+  cancelInvoke("ApplyDamageToPorV");
+  trigger("Dead1");
+  animationState = ZombieAnimations::dead1;
+  AnimationBehaviour();
+  world().destroy(gameObject(), 3);
+  if (GameController* gc = GameController::instance.get())
+    gc->ShowKillTextEffect(ArrayExtensions::RandomItem(world().random(), deadText));
+  if (RandomZombieSounds* sounds = RandomZombieSounds::instance.get()) sounds->PlayZombieDieSound();
+  if (thisIsHead) {
+    burst();
+  } else {
+    setAgentSpeed(0);
+  }
+  if (LevelDetails* level = LevelDetails::_instance.get()) level->CheckZombieCount();
+}
+
+// The head variant bursts: an acid blast takes its place under the same parent.
+void ZombieBehaviour::burst() {
+  const ns::GameObject* acid = world().resource("AcidBomb");
+  if (!acid) {
+    logError("resource 'AcidBomb' is missing; the head dies without a blast");
+  } else {
+    ns::GameObject& blast = world().instantiate(*acid, gameObject().parent());
+    blastEffect = &blast;
+    blast.transform().setLocalPosition(transform().localPosition());
+  }
+  gameObject().setActive(false);
+}

@@ -1,0 +1,305 @@
+// Zombies on a flat navigation mesh: animator states, the shared death rotation, bites, damage, death.
+#include "enemies/ZombieBehaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TestWorld.h"
+#include "missions/GameController.h"
+#include "missions/LevelDetails.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/ui/UIImage.h"
+#include "player/CharacterController.h"
+
+namespace {
+
+const std::vector<std::string> kTriggers = {"Idle",   "Walk",   "Run",       "Attack1",   "Attack2",
+                                            "Dead1",  "Dead2",  "Dead3",     "CrawlIdle", "CrawlWalk",
+                                            "CrawlAttack", "CrawlDead", "Arise1"};
+
+// A controller with every trigger a zombie uses and no transitions, so set triggers stay readable.
+std::shared_ptr<const ns::AnimatorController> zombieController() {
+  auto c = std::make_shared<ns::AnimatorController>();
+  for (const auto& name : kTriggers) c->params.push_back({name, ns::ParamType::Trigger, 0});
+  c->states.push_back({});
+  c->states.back().name = "Idle";
+  return c;
+}
+
+ns::NavGeometry floor(float half) {
+  ns::NavGeometry g;
+  g.vertices = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
+  g.indices = {0, 2, 1, 0, 3, 2};
+  return g;
+}
+
+// One mission: a 40 x 40 floor, a game controller, a level director and the player at the origin.
+struct Mission {
+  Mission() {
+    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>());
+    EXPECT_TRUE(nav.build(floor(20), nav.buildSettings()));
+    game = &tw.world.createObject("GameController").addComponent<GameController>();
+    level = &tw.world.createObject("Level").addComponent<LevelDetails>();
+    player = &tw.world.createObject("Player").addComponent<CharacterController>();
+  }
+
+  ZombieBehaviour& zombie(ns::Vec3 at, ZombieAnimations state = ZombieAnimations::idle, float health = 50,
+                          ns::GameObject* parent = nullptr, bool head = false) {
+    ns::GameObject& z = tw.world.createObject("Zombie", parent);
+    z.setActive(false);  // fields first, hooks on activation
+    z.transform().setLocalPosition(at);
+    ns::GameObject& bar = tw.world.createObject("HealthBar", &z);
+    tw.world.createObject("Frame", &bar);
+    ns::GameObject& fill = tw.world.createObject("Fill", &bar);
+    fill.addComponent<ns::UIImage>().fillAmount = 1;
+    z.addComponent<ns::Animator>().controller = {"zombie", controller};
+    auto& agent = z.addComponent<ns::NavMeshAgent>();
+    agent.speed = 0;  // stands where it is put unless a state gives it a speed
+    auto& zb = z.addComponent<ZombieBehaviour>();
+    zb.HealthBar = &bar;
+    zb.animationState = state;
+    zb.damageValue = health;
+    zb.runSpeed = 0;
+    zb.walkSpeed = 0;
+    zb.thisIsHead = head;
+    z.setActive(true);
+    return zb;
+  }
+
+  static ns::Animator& animOf(ZombieBehaviour& z) { return *z.gameObject().getComponent<ns::Animator>(); }
+  static ns::UIImage& fillOf(ZombieBehaviour& z) {
+    return *z.HealthBar->child(1)->getComponent<ns::UIImage>();
+  }
+  static void clearTriggers(ZombieBehaviour& z) {
+    for (const auto& t : kTriggers) animOf(z).resetTrigger(t);
+  }
+
+  std::shared_ptr<const ns::AnimatorController> controller = zombieController();
+  nstest::TestWorld tw;
+  GameController* game = nullptr;
+  LevelDetails* level = nullptr;
+  CharacterController* player = nullptr;
+};
+
+std::vector<std::string> deathTriggers(ZombieBehaviour& z) {
+  std::vector<std::string> out;
+  for (const char* t : {"Dead1", "Dead2", "Dead3"})
+    if (Mission::animOf(z).isTriggerSet(t)) out.push_back(t);
+  return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(ZombieDeath, RotationRunsAcrossZombiesAndCarriesIntoTheNextMission) {
+  ZombieBehaviour::deadIndex = 1;
+  std::vector<Names> seen;
+  for (int mission = 0; mission < 2; ++mission) {
+    Mission m;
+    for (int i = 0; i < 2; ++i) {
+      ZombieBehaviour& z = m.zombie({static_cast<float>(i * 2), 0, 10});
+      m.tw.frames(1);
+      Mission::clearTriggers(z);
+      z.ApplyDamage(100);
+      seen.push_back(deathTriggers(z));
+    }
+  }
+  const std::vector<Names> expected = {{"Dead1"}, {"Dead1", "Dead2"}, {"Dead1", "Dead3"}, {"Dead1"}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(ZombieDeath, HidesTheBarReportsTheKillAndIsRemovedThreeSecondsLater) {
+  Mission m;
+  ZombieBehaviour& z = m.zombie({0, 0, 10});
+  m.tw.frames(1);
+  ns::Ref<ns::GameObject> obj = &z.gameObject();
+  ns::Ref<ns::GameObject> bar = z.HealthBar;
+  z.ApplyDamage(50);
+  EXPECT_TRUE(z.dead());
+  EXPECT_FALSE(bar->activeSelf());
+  EXPECT_EQ(m.level->zombiesKilledCount, 1);
+  z.ApplyDamage(50);  // a dead zombie ignores further shots and reports nothing more
+  EXPECT_EQ(m.level->zombiesKilledCount, 1);
+  m.tw.seconds(2.9f);
+  EXPECT_TRUE(obj);
+  m.tw.seconds(0.2f);
+  EXPECT_FALSE(obj);
+}
+
+struct HitCase {
+  float health;
+  std::vector<float> hits;
+  std::vector<float> fills;  // the bar after each hit
+  int fatalHit;              // 1-based
+};
+
+TEST(ZombieDamage, HealthBarFallsWithEachHitAndTheZombieDiesWhenHealthRunsOut) {
+  const std::vector<HitCase> cases = {
+      {50, {25, 25, 25}, {0.5f, 0, 0}, 2},
+      {50, {60}, {0}, 1},
+      {100, {35, 35, 35}, {0.65f, 0.3f, 0}, 3},
+      {100, {100}, {0}, 1},
+  };
+  for (const HitCase& c : cases) {
+    Mission m;
+    ZombieBehaviour& z = m.zombie({0, 0, 10}, ZombieAnimations::idle, c.health);
+    m.tw.frames(1);
+    for (std::size_t i = 0; i < c.hits.size(); ++i) {
+      z.ApplyDamage(c.hits[i]);
+      SCOPED_TRACE("health " + std::to_string(c.health) + ", hit " + std::to_string(i + 1));
+      EXPECT_NEAR(Mission::fillOf(z).fillAmount, c.fills[i], 1e-4f);
+      EXPECT_EQ(z.dead(), static_cast<int>(i) + 1 >= c.fatalHit);
+    }
+  }
+}
+
+TEST(ZombieBite, BitesEverySecondWithinThreeUnitsAndStopsBeyondThem) {
+  Mission m;
+  m.game->isGameStarted = true;
+  m.player->transform().setPosition({0, 0, 2});
+  ZombieBehaviour& z = m.zombie({0, 0, 0});
+  m.tw.seconds(5.5f);  // no target before 5 s, and the first bite a second after the cycle starts
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+  EXPECT_EQ(z.animationState, ZombieAnimations::idle);
+  m.tw.seconds(1.0f);
+  EXPECT_EQ(z.animationState, ZombieAnimations::attack);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 90);
+  m.tw.seconds(2.0f);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 70);
+
+  m.player->transform().setPosition({0, 0, 12});
+  m.tw.seconds(1.2f);
+  EXPECT_EQ(z.animationState, ZombieAnimations::run);
+  const float left = m.player->hitpoints;
+  m.tw.seconds(3.0f);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, left);
+}
+
+TEST(ZombieBite, AZombieKilledWhileBitingBitesNoMore) {
+  Mission m;
+  m.game->isGameStarted = true;
+  m.player->transform().setPosition({0, 0, 1});
+  ZombieBehaviour& z = m.zombie({0, 0, 0});
+  m.tw.seconds(7.0f);
+  ASSERT_LT(m.player->hitpoints, 100);
+  z.ApplyDamage(50);
+  const float left = m.player->hitpoints;
+  m.tw.seconds(2.5f);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, left);
+}
+
+TEST(ZombieBite, AttackAnimationsAlternateAcrossZombies) {
+  ZombieBehaviour::attackIndex = 1;
+  Mission m;
+  std::vector<Names> seen;
+  for (int i = 0; i < 3; ++i) {
+    ZombieBehaviour& z = m.zombie({static_cast<float>(i), 0, 10});
+    m.tw.frames(1);
+    Mission::clearTriggers(z);
+    z.animationState = ZombieAnimations::attack;
+    z.AnimationBehaviour();
+    Names set;
+    for (const char* t : {"Attack1", "Attack2"})
+      if (Mission::animOf(z).isTriggerSet(t)) set.push_back(t);
+    seen.push_back(set);
+  }
+  const std::vector<Names> expected = {{"Attack1"}, {"Attack2"}, {"Attack1"}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(ZombieBeforePlay, AnimatesInPlaceAndNeitherMovesNorBites) {
+  Mission m;
+  m.player->transform().setPosition({0, 0, 1});
+  ZombieBehaviour& z = m.zombie({0, 0, 0}, ZombieAnimations::walk);
+  z.walkSpeed = 1;
+  m.tw.seconds(8.0f);
+  EXPECT_TRUE(Mission::animOf(z).isTriggerSet("Walk"));
+  EXPECT_NEAR(z.transform().position().z, 0, 1e-4f);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+
+  m.game->isGameStarted = true;  // the HUD hands over play: the walk moves it along its forward axis
+  m.tw.seconds(0.5f);
+  EXPECT_GT(z.transform().position().z, 0.3f);
+}
+
+TEST(ZombieStates, AriseThenRunsTwoSecondsLater) {
+  Mission m;
+  ZombieBehaviour& z = m.zombie({0, 0, 10}, ZombieAnimations::arise);
+  z.runSpeed = 6;
+  m.tw.frames(1);
+  ns::Animator& anim = Mission::animOf(z);
+  EXPECT_TRUE(anim.isTriggerSet("Arise1"));
+  EXPECT_EQ(z.animationState, ZombieAnimations::run);
+  EXPECT_FALSE(anim.isTriggerSet("Run"));
+  m.tw.seconds(1.9f);
+  EXPECT_FALSE(anim.isTriggerSet("Run"));
+  m.tw.seconds(0.2f);
+  EXPECT_TRUE(anim.isTriggerSet("Run"));
+  EXPECT_FLOAT_EQ(z.gameObject().getComponent<ns::NavMeshAgent>()->speed, 6);
+}
+
+TEST(ZombieStates, EachStateSetsItsTrigger) {
+  const std::vector<std::pair<ZombieAnimations, const char*>> cases = {
+      {ZombieAnimations::idle, "Idle"},           {ZombieAnimations::walk, "Walk"},
+      {ZombieAnimations::run, "Run"},             {ZombieAnimations::crawlIdle, "CrawlIdle"},
+      {ZombieAnimations::crawlWalk, "CrawlWalk"}, {ZombieAnimations::crawlAttack, "CrawlAttack"},
+      {ZombieAnimations::crawlDead, "CrawlDead"},
+  };
+  Mission m;
+  for (const auto& [state, trigger] : cases) {
+    ZombieBehaviour& z = m.zombie({0, 0, 10}, state);
+    m.tw.frames(1);
+    EXPECT_TRUE(Mission::animOf(z).isTriggerSet(trigger)) << trigger;
+  }
+}
+
+TEST(ZombieHead, BurstsIntoAnAcidBlastUnderItsParent) {
+  Mission m;
+  ns::GameObject& body = m.tw.world.createObject("Body");
+  body.addComponent<ns::Animator>().speed = 0;
+  ZombieBehaviour& head = m.zombie({0, 1.7f, 0}, ZombieAnimations::walk, 50, &body, true);
+  m.tw.frames(1);
+  EXPECT_FLOAT_EQ(body.getComponent<ns::Animator>()->speed, 1);
+  EXPECT_FALSE(Mission::animOf(head).isTriggerSet("Walk"));  // a head plays no states of its own
+  head.ApplyDamage(50);
+  EXPECT_FALSE(head.gameObject().activeSelf());
+  ns::GameObject* blast = body.find("AcidBomb");
+  ASSERT_NE(blast, nullptr);
+  EXPECT_EQ(blast->transform().localPosition(), ns::Vec3(0, 1.7f, 0));
+  EXPECT_EQ(m.level->zombiesKilledCount, 1);
+}
+
+TEST(ZombieWithoutAgent, RidesAlongHarmlesslyAndStillDies) {
+  Mission m;
+  m.game->isGameStarted = true;
+  m.player->transform().setPosition({0, 0, 1});
+  ns::GameObject& z = m.tw.world.createObject("Rider");
+  z.addComponent<ns::Animator>().controller = {"zombie", m.controller};
+  auto& zb = z.addComponent<ZombieBehaviour>();
+  zb.animationState = ZombieAnimations::run;
+  zb.runSpeed = 0;
+  m.tw.seconds(7.0f);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+  zb.ApplyDamage(50);
+  EXPECT_TRUE(zb.dead());
+  EXPECT_EQ(m.level->zombiesKilledCount, 1);
+}
+
+TEST(ZombiePaused, SchedulesNoDistanceChecksWhileTimeStandsStill) {
+  Mission m;
+  m.game->isGameStarted = true;
+  m.zombie({0, 0, 10});
+  m.tw.seconds(2.0f);
+  m.tw.world.time().timeScale = 0;
+  const std::size_t pending = m.tw.world.timers().size();
+  m.tw.frames(120);
+  EXPECT_EQ(m.tw.world.timers().size(), pending);
+  m.tw.world.time().timeScale = 1;
+}
+
+}  // namespace
