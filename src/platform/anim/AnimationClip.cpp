@@ -55,13 +55,19 @@ ClipTrack readTrack(const nlohmann::json& j, const std::string& where) {
 ClipEvent readEvent(const nlohmann::json& j, const std::string& where) {
   onlyKeys(j, where, {"time", "function", "param"});
   ClipEvent e{number(required(j, where, "time"), at(where, "time")),
-              text(required(j, where, "function"), at(where, "function")), {}};
+              text(required(j, where, "function"), at(where, "function")),
+              {}};
   if (auto it = j.find("param"); it != j.end()) {
-    if (it->is_boolean()) e.param = it->get<bool>();
-    else if (it->is_number_integer()) e.param = it->get<int>();
-    else if (it->is_number()) e.param = it->get<float>();
-    else if (it->is_string()) e.param = it->get<std::string>();
-    else fail(at(where, "param"), "expected a number, true/false or a text");
+    if (it->is_boolean())
+      e.param = it->get<bool>();
+    else if (it->is_number_integer())
+      e.param = it->get<int>();
+    else if (it->is_number())
+      e.param = it->get<float>();
+    else if (it->is_string())
+      e.param = it->get<std::string>();
+    else
+      fail(at(where, "param"), "expected a number, true/false or a text");
   }
   return e;
 }
@@ -72,7 +78,8 @@ Vec3 ClipTrack::sample(float time) const {
   if (keys.empty()) return Vec3(0);
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  const auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const ClipKey& k) { return t < k.time; });
+  const auto next =
+      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const ClipKey& k) { return t < k.time; });
   const ClipKey& b = *next;
   const ClipKey& a = *(next - 1);
   return glm::mix(a.value, b.value, (time - a.time) / (b.time - a.time));
@@ -81,12 +88,14 @@ Vec3 ClipTrack::sample(float time) const {
 float AnimationClip::wrapTime(float time, WrapMode mode) const {
   if (length <= 0) return 0;
   switch (mode) {
-    case WrapMode::Loop: return std::fmod(std::max(0.0f, time), length);
+    case WrapMode::Loop:
+      return std::fmod(std::max(0.0f, time), length);
     case WrapMode::PingPong: {
       const float t = std::fmod(std::max(0.0f, time), 2 * length);
       return t <= length ? t : 2 * length - t;
     }
-    default: return std::clamp(time, 0.0f, length);
+    default:
+      return std::clamp(time, 0.0f, length);
   }
 }
 
@@ -137,9 +146,15 @@ void ClipBinding::apply(float time) const {
     const Vec3 v = track.sample(time);
     Transform& tr = target->transform();
     switch (track.property) {
-      case TrackProperty::LocalPosition: tr.setLocalPosition(v); break;
-      case TrackProperty::LocalEulerAngles: tr.setLocalEulerAngles(v); break;
-      case TrackProperty::LocalScale: tr.setLocalScale(v); break;
+      case TrackProperty::LocalPosition:
+        tr.setLocalPosition(v);
+        break;
+      case TrackProperty::LocalEulerAngles:
+        tr.setLocalEulerAngles(v);
+        break;
+      case TrackProperty::LocalScale:
+        tr.setLocalScale(v);
+        break;
     }
   }
 }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/Reflect.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Reflect.h"
 
 namespace ns {
 

@@ -23,10 +23,14 @@ constexpr float kExitSlack = 1e-4f;
 
 std::string_view typeName(ParamType t) {
   switch (t) {
-    case ParamType::Trigger: return "trigger";
-    case ParamType::Bool: return "bool";
-    case ParamType::Int: return "int";
-    case ParamType::Float: return "float";
+    case ParamType::Trigger:
+      return "trigger";
+    case ParamType::Bool:
+      return "bool";
+    case ParamType::Int:
+      return "int";
+    case ParamType::Float:
+      return "float";
   }
   return "?";
 }
@@ -149,11 +153,21 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
     const float v = values_[static_cast<std::size_t>(c.param)].value;
     bool ok = false;
     switch (c.op) {
-      case ConditionOp::Set: ok = v != 0; break;
-      case ConditionOp::Equals: ok = v == c.value; break;
-      case ConditionOp::NotEquals: ok = v != c.value; break;
-      case ConditionOp::Greater: ok = v > c.value; break;
-      case ConditionOp::Less: ok = v < c.value; break;
+      case ConditionOp::Set:
+        ok = v != 0;
+        break;
+      case ConditionOp::Equals:
+        ok = v == c.value;
+        break;
+      case ConditionOp::NotEquals:
+        ok = v != c.value;
+        break;
+      case ConditionOp::Greater:
+        ok = v > c.value;
+        break;
+      case ConditionOp::Less:
+        ok = v < c.value;
+        break;
     }
     if (!ok) return false;
   }

@@ -30,10 +30,14 @@ ConditionOp opNamed(const std::string& name, const std::string& where) {
 
 bool opFits(ParamType type, ConditionOp op) {
   switch (type) {
-    case ParamType::Trigger: return op == ConditionOp::Set;
-    case ParamType::Bool: return op == ConditionOp::Equals || op == ConditionOp::NotEquals;
-    case ParamType::Int: return op != ConditionOp::Set;
-    case ParamType::Float: return op == ConditionOp::Greater || op == ConditionOp::Less;
+    case ParamType::Trigger:
+      return op == ConditionOp::Set;
+    case ParamType::Bool:
+      return op == ConditionOp::Equals || op == ConditionOp::NotEquals;
+    case ParamType::Int:
+      return op != ConditionOp::Set;
+    case ParamType::Float:
+      return op == ConditionOp::Greater || op == ConditionOp::Less;
   }
   return false;
 }
@@ -41,11 +45,13 @@ bool opFits(ParamType type, ConditionOp op) {
 float valueOf(const nlohmann::json& j, ParamType type, const std::string& where) {
   switch (type) {
     case ParamType::Trigger:
-    case ParamType::Bool: return flag(j, where) ? 1.0f : 0.0f;
+    case ParamType::Bool:
+      return flag(j, where) ? 1.0f : 0.0f;
     case ParamType::Int:
       if (!j.is_number_integer()) fail(where, "expected a whole number");
       return static_cast<float>(j.get<int>());
-    case ParamType::Float: return number(j, where);
+    case ParamType::Float:
+      return number(j, where);
   }
   return 0;
 }

@@ -19,7 +19,8 @@ inline std::string at(const std::string& where, std::string_view key) {
 inline std::string at(const std::string& where, std::size_t index) { return where + "[" + std::to_string(index) + "]"; }
 
 /// Rejects keys outside `allowed`, so a misspelt key is reported instead of silently ignored.
-inline void onlyKeys(const nlohmann::json& j, const std::string& where, std::initializer_list<std::string_view> allowed) {
+inline void onlyKeys(const nlohmann::json& j, const std::string& where,
+                     std::initializer_list<std::string_view> allowed) {
   if (!j.is_object()) fail(where, "expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;

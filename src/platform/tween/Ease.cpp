@@ -20,22 +20,38 @@ struct Named {
 
 constexpr std::array kNames{
     Named{"linear", EaseType::linear},
-    Named{"easeInQuad", EaseType::easeInQuad},         Named{"easeOutQuad", EaseType::easeOutQuad},
-    Named{"easeInOutQuad", EaseType::easeInOutQuad},   Named{"easeInCubic", EaseType::easeInCubic},
-    Named{"easeOutCubic", EaseType::easeOutCubic},     Named{"easeInOutCubic", EaseType::easeInOutCubic},
-    Named{"easeInQuart", EaseType::easeInQuart},       Named{"easeOutQuart", EaseType::easeOutQuart},
-    Named{"easeInOutQuart", EaseType::easeInOutQuart}, Named{"easeInQuint", EaseType::easeInQuint},
-    Named{"easeOutQuint", EaseType::easeOutQuint},     Named{"easeInOutQuint", EaseType::easeInOutQuint},
-    Named{"easeInSine", EaseType::easeInSine},         Named{"easeOutSine", EaseType::easeOutSine},
-    Named{"easeInOutSine", EaseType::easeInOutSine},   Named{"easeInExpo", EaseType::easeInExpo},
-    Named{"easeOutExpo", EaseType::easeOutExpo},       Named{"easeInOutExpo", EaseType::easeInOutExpo},
-    Named{"easeInCirc", EaseType::easeInCirc},         Named{"easeOutCirc", EaseType::easeOutCirc},
-    Named{"easeInOutCirc", EaseType::easeInOutCirc},   Named{"easeInBack", EaseType::easeInBack},
-    Named{"easeOutBack", EaseType::easeOutBack},       Named{"easeInOutBack", EaseType::easeInOutBack},
-    Named{"easeInElastic", EaseType::easeInElastic},   Named{"easeOutElastic", EaseType::easeOutElastic},
-    Named{"easeInOutElastic", EaseType::easeInOutElastic}, Named{"easeInBounce", EaseType::easeInBounce},
-    Named{"easeOutBounce", EaseType::easeOutBounce},   Named{"easeInOutBounce", EaseType::easeInOutBounce},
-    Named{"spring", EaseType::spring},                 Named{"punch", EaseType::punch},
+    Named{"easeInQuad", EaseType::easeInQuad},
+    Named{"easeOutQuad", EaseType::easeOutQuad},
+    Named{"easeInOutQuad", EaseType::easeInOutQuad},
+    Named{"easeInCubic", EaseType::easeInCubic},
+    Named{"easeOutCubic", EaseType::easeOutCubic},
+    Named{"easeInOutCubic", EaseType::easeInOutCubic},
+    Named{"easeInQuart", EaseType::easeInQuart},
+    Named{"easeOutQuart", EaseType::easeOutQuart},
+    Named{"easeInOutQuart", EaseType::easeInOutQuart},
+    Named{"easeInQuint", EaseType::easeInQuint},
+    Named{"easeOutQuint", EaseType::easeOutQuint},
+    Named{"easeInOutQuint", EaseType::easeInOutQuint},
+    Named{"easeInSine", EaseType::easeInSine},
+    Named{"easeOutSine", EaseType::easeOutSine},
+    Named{"easeInOutSine", EaseType::easeInOutSine},
+    Named{"easeInExpo", EaseType::easeInExpo},
+    Named{"easeOutExpo", EaseType::easeOutExpo},
+    Named{"easeInOutExpo", EaseType::easeInOutExpo},
+    Named{"easeInCirc", EaseType::easeInCirc},
+    Named{"easeOutCirc", EaseType::easeOutCirc},
+    Named{"easeInOutCirc", EaseType::easeInOutCirc},
+    Named{"easeInBack", EaseType::easeInBack},
+    Named{"easeOutBack", EaseType::easeOutBack},
+    Named{"easeInOutBack", EaseType::easeInOutBack},
+    Named{"easeInElastic", EaseType::easeInElastic},
+    Named{"easeOutElastic", EaseType::easeOutElastic},
+    Named{"easeInOutElastic", EaseType::easeInOutElastic},
+    Named{"easeInBounce", EaseType::easeInBounce},
+    Named{"easeOutBounce", EaseType::easeOutBounce},
+    Named{"easeInOutBounce", EaseType::easeInOutBounce},
+    Named{"spring", EaseType::spring},
+    Named{"punch", EaseType::punch},
 };
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -109,39 +125,72 @@ float springCurve(float t) {
 float progress(EaseType type, float t) {
   const float u = t - 1;
   switch (type) {
-    case EaseType::linear: return t;
-    case EaseType::easeInQuad: return t * t;
-    case EaseType::easeOutQuad: return -t * (t - 2);
-    case EaseType::easeInOutQuad: return inOutPoly(t, 2);
-    case EaseType::easeInCubic: return t * t * t;
-    case EaseType::easeOutCubic: return u * u * u + 1;
-    case EaseType::easeInOutCubic: return inOutPoly(t, 3);
-    case EaseType::easeInQuart: return t * t * t * t;
-    case EaseType::easeOutQuart: return 1 - u * u * u * u;
-    case EaseType::easeInOutQuart: return inOutPoly(t, 4);
-    case EaseType::easeInQuint: return t * t * t * t * t;
-    case EaseType::easeOutQuint: return u * u * u * u * u + 1;
-    case EaseType::easeInOutQuint: return inOutPoly(t, 5);
-    case EaseType::easeInSine: return 1 - std::cos(t * kPi / 2);
-    case EaseType::easeOutSine: return std::sin(t * kPi / 2);
-    case EaseType::easeInOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-    case EaseType::easeInExpo: return t <= 0 ? 0.0f : std::pow(2.0f, 10 * u);
-    case EaseType::easeOutExpo: return t >= 1 ? 1.0f : 1 - std::pow(2.0f, -10 * t);
-    case EaseType::easeInOutExpo: return inOutExpo(t);
-    case EaseType::easeInCirc: return -(std::sqrt(1 - t * t) - 1);
-    case EaseType::easeOutCirc: return std::sqrt(1 - u * u);
-    case EaseType::easeInOutCirc: return inOutCirc(t);
-    case EaseType::easeInBack: return t * t * ((kBack + 1) * t - kBack);
-    case EaseType::easeOutBack: return u * u * ((kBack + 1) * u + kBack) + 1;
-    case EaseType::easeInOutBack: return inOutBack(t);
-    case EaseType::easeInElastic: return inElastic(t);
-    case EaseType::easeOutElastic: return outElastic(t);
-    case EaseType::easeInOutElastic: return inOutElastic(t);
-    case EaseType::easeInBounce: return 1 - outBounce(1 - t);
-    case EaseType::easeOutBounce: return outBounce(t);
-    case EaseType::easeInOutBounce: return t < 0.5f ? 0.5f * (1 - outBounce(1 - 2 * t)) : 0.5f * outBounce(2 * t - 1) + 0.5f;
-    case EaseType::spring: return springCurve(t);
-    case EaseType::punch: return punchCurve(1, t);
+    case EaseType::linear:
+      return t;
+    case EaseType::easeInQuad:
+      return t * t;
+    case EaseType::easeOutQuad:
+      return -t * (t - 2);
+    case EaseType::easeInOutQuad:
+      return inOutPoly(t, 2);
+    case EaseType::easeInCubic:
+      return t * t * t;
+    case EaseType::easeOutCubic:
+      return u * u * u + 1;
+    case EaseType::easeInOutCubic:
+      return inOutPoly(t, 3);
+    case EaseType::easeInQuart:
+      return t * t * t * t;
+    case EaseType::easeOutQuart:
+      return 1 - u * u * u * u;
+    case EaseType::easeInOutQuart:
+      return inOutPoly(t, 4);
+    case EaseType::easeInQuint:
+      return t * t * t * t * t;
+    case EaseType::easeOutQuint:
+      return u * u * u * u * u + 1;
+    case EaseType::easeInOutQuint:
+      return inOutPoly(t, 5);
+    case EaseType::easeInSine:
+      return 1 - std::cos(t * kPi / 2);
+    case EaseType::easeOutSine:
+      return std::sin(t * kPi / 2);
+    case EaseType::easeInOutSine:
+      return -0.5f * (std::cos(kPi * t) - 1);
+    case EaseType::easeInExpo:
+      return t <= 0 ? 0.0f : std::pow(2.0f, 10 * u);
+    case EaseType::easeOutExpo:
+      return t >= 1 ? 1.0f : 1 - std::pow(2.0f, -10 * t);
+    case EaseType::easeInOutExpo:
+      return inOutExpo(t);
+    case EaseType::easeInCirc:
+      return -(std::sqrt(1 - t * t) - 1);
+    case EaseType::easeOutCirc:
+      return std::sqrt(1 - u * u);
+    case EaseType::easeInOutCirc:
+      return inOutCirc(t);
+    case EaseType::easeInBack:
+      return t * t * ((kBack + 1) * t - kBack);
+    case EaseType::easeOutBack:
+      return u * u * ((kBack + 1) * u + kBack) + 1;
+    case EaseType::easeInOutBack:
+      return inOutBack(t);
+    case EaseType::easeInElastic:
+      return inElastic(t);
+    case EaseType::easeOutElastic:
+      return outElastic(t);
+    case EaseType::easeInOutElastic:
+      return inOutElastic(t);
+    case EaseType::easeInBounce:
+      return 1 - outBounce(1 - t);
+    case EaseType::easeOutBounce:
+      return outBounce(t);
+    case EaseType::easeInOutBounce:
+      return t < 0.5f ? 0.5f * (1 - outBounce(1 - 2 * t)) : 0.5f * outBounce(2 * t - 1) + 0.5f;
+    case EaseType::spring:
+      return springCurve(t);
+    case EaseType::punch:
+      return punchCurve(1, t);
   }
   return t;
 }

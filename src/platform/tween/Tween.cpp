@@ -23,9 +23,22 @@ bool sameName(std::string_view a, std::string_view b) {
          });
 }
 
-constexpr std::array<std::string_view, 16> kKnownArgs{
-    "x",     "y",        "z",        "position", "scale",   "amount",          "time",             "delay",
-    "easetype", "looptype", "islocal", "ignoretimescale", "oncomplete", "oncompletetarget", "oncompleteparams", "name"};
+constexpr std::array<std::string_view, 16> kKnownArgs{"x",
+                                                      "y",
+                                                      "z",
+                                                      "position",
+                                                      "scale",
+                                                      "amount",
+                                                      "time",
+                                                      "delay",
+                                                      "easetype",
+                                                      "looptype",
+                                                      "islocal",
+                                                      "ignoretimescale",
+                                                      "oncomplete",
+                                                      "oncompletetarget",
+                                                      "oncompleteparams",
+                                                      "name"};
 
 void report(const GameObject& obj, std::string_view message) {
   logSystem(LogLevel::Error, "tween", fmt::format("object '{}': {}", obj.name(), message));
@@ -85,9 +98,12 @@ struct Tweens::Impl {
     for (int i = 0; i < 3; ++i)
       if (t.axes[i]) cur[i] = v[i];
     Transform& tr = t.obj->transform();
-    if (t.target == Target::Scale) tr.setLocalScale(cur);
-    else if (t.local) tr.setLocalPosition(cur);
-    else tr.setPosition(cur);
+    if (t.target == Target::Scale)
+      tr.setLocalScale(cur);
+    else if (t.local)
+      tr.setLocalPosition(cur);
+    else
+      tr.setPosition(cur);
   }
 
   static void begin(Tween& t) {
@@ -110,7 +126,9 @@ struct Tweens::Impl {
         t.to = t.from + delta;
         break;
       }
-      default: t.to = t.from; break;
+      default:
+        t.to = t.from;
+        break;
     }
   }
 
@@ -148,8 +166,10 @@ struct Tweens::Impl {
     }
     apply(t, 1);
     t.elapsed = std::max(0.0f, t.elapsed - t.time);
-    if (t.loop == Loop::None) t.dead = true;
-    else if (t.loop == Loop::PingPong) t.reverse = !t.reverse;
+    if (t.loop == Loop::None)
+      t.dead = true;
+    else if (t.loop == Loop::PingPong)
+      t.reverse = !t.reverse;
     complete(t);
   }
 };
@@ -206,14 +226,20 @@ void readTiming(Tween& t, const tween::Args& args, const GameObject& obj) {
   if (const float* f = number(args, "time", obj)) t.time = std::max(0.0f, *f);
   if (const float* f = number(args, "delay", obj)) t.delayLeft = std::max(0.0f, *f);
   if (const std::string* e = text(args, "easetype", obj)) {
-    if (auto type = easeFromName(*e)) t.ease = *type;
-    else report(obj, fmt::format("unknown ease type '{}'; using linear", *e)), t.ease = EaseType::linear;
+    if (auto type = easeFromName(*e))
+      t.ease = *type;
+    else
+      report(obj, fmt::format("unknown ease type '{}'; using linear", *e)), t.ease = EaseType::linear;
   }
   if (const std::string* l = text(args, "looptype", obj)) {
-    if (sameName(*l, "none")) t.loop = Loop::None;
-    else if (sameName(*l, "loop")) t.loop = Loop::Restart;
-    else if (sameName(*l, "pingPong")) t.loop = Loop::PingPong;
-    else report(obj, fmt::format("unknown loop type '{}'; playing once", *l));
+    if (sameName(*l, "none"))
+      t.loop = Loop::None;
+    else if (sameName(*l, "loop"))
+      t.loop = Loop::Restart;
+    else if (sameName(*l, "pingPong"))
+      t.loop = Loop::PingPong;
+    else
+      report(obj, fmt::format("unknown loop type '{}'; playing once", *l));
   }
   t.local = flag(args, "islocal", obj);
   t.ignoreTimeScale = flag(args, "ignoretimescale", obj);
@@ -221,19 +247,28 @@ void readTiming(Tween& t, const tween::Args& args, const GameObject& obj) {
 
 void readCompletion(Tween& t, const tween::Args& args, const GameObject& obj) {
   if (const tween::Arg* a = args.find("oncomplete")) {
-    if (auto* s = std::get_if<std::string>(&a->value)) t.onComplete = *s;
-    else if (auto* f = std::get_if<std::function<void()>>(&a->value)) t.completeFn = *f;
-    else report(obj, "argument 'oncomplete' should be an operation name or a function; ignored");
+    if (auto* s = std::get_if<std::string>(&a->value))
+      t.onComplete = *s;
+    else if (auto* f = std::get_if<std::function<void()>>(&a->value))
+      t.completeFn = *f;
+    else
+      report(obj, "argument 'oncomplete' should be an operation name or a function; ignored");
   }
   if (const tween::Arg* a = args.find("oncompletetarget")) {
-    if (auto* r = std::get_if<Ref<GameObject>>(&a->value)) t.completeTarget = *r, t.hasCompleteTarget = true;
-    else report(obj, "argument 'oncompletetarget' should be an object; ignored");
+    if (auto* r = std::get_if<Ref<GameObject>>(&a->value))
+      t.completeTarget = *r, t.hasCompleteTarget = true;
+    else
+      report(obj, "argument 'oncompletetarget' should be an object; ignored");
   }
   if (const tween::Arg* a = args.find("oncompleteparams")) {
-    if (auto* f = std::get_if<float>(&a->value)) t.completeParam = *f;
-    else if (auto* b = std::get_if<bool>(&a->value)) t.completeParam = *b;
-    else if (auto* s = std::get_if<std::string>(&a->value)) t.completeParam = *s;
-    else report(obj, "argument 'oncompleteparams' should be a number, a flag or a text; ignored");
+    if (auto* f = std::get_if<float>(&a->value))
+      t.completeParam = *f;
+    else if (auto* b = std::get_if<bool>(&a->value))
+      t.completeParam = *b;
+    else if (auto* s = std::get_if<std::string>(&a->value))
+      t.completeParam = *s;
+    else
+      report(obj, "argument 'oncompleteparams' should be a number, a flag or a text; ignored");
   }
 }
 

@@ -41,8 +41,7 @@ struct Arg {
   Arg(std::string n, int v) : name(std::move(n)), value(static_cast<float>(v)) {}
   // Only a real bool: lambdas and string literals would otherwise convert to bool.
   template <class B>
-    requires std::same_as<B, bool>
-  Arg(std::string n, B v) : name(std::move(n)), value(v) {}
+  requires std::same_as<B, bool> Arg(std::string n, B v) : name(std::move(n)), value(v) {}
   Arg(std::string n, const char* v) : name(std::move(n)), value(std::string(v)) {}
   Arg(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {}
   Arg(std::string n, const Vec3& v) : name(std::move(n)), value(v) {}

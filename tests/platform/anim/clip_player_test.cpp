@@ -52,7 +52,9 @@ TEST_F(Clips, NormalizedTimeAndPoseFollowThePlayPosition) {
     float normalized, slideZ, scaleX;
     bool playing;
   };
-  const At at[] = {{15, 0.25f, -0.1f, 1.25f, true}, {15, 0.5f, -0.2f, 1.5f, true}, {15, 0.75f, -0.1f, 1.75f, true},
+  const At at[] = {{15, 0.25f, -0.1f, 1.25f, true},
+                   {15, 0.5f, -0.2f, 1.5f, true},
+                   {15, 0.75f, -0.1f, 1.75f, true},
                    {15, 0, 0, 2, false}};  // ended: last pose kept, rewound
   for (const At& a : at) {
     tw.frames(a.frames);

@@ -16,8 +16,10 @@ std::string loadError(const std::string& text, bool clip = false) {
   nstest::TestWorld tw(dir);
   ns::AnimationSystem::install(tw.world);
   try {
-    if (clip) tw.world.assets().load<ns::AnimationClip>("Broken.json");
-    else tw.world.assets().load<ns::AnimatorController>("Broken.json");
+    if (clip)
+      tw.world.assets().load<ns::AnimationClip>("Broken.json");
+    else
+      tw.world.assets().load<ns::AnimatorController>("Broken.json");
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -73,7 +73,10 @@ TEST_F(Tweening, CompletionRunsOnTheNamedTargetWithItsParameter) {
   auto& mine = o.addComponent<TweenProbe>();
   auto& owner = make("Owner");
   auto& theirs = owner.addComponent<TweenProbe>();
-  tween::scaleTo(o, {{"x", 0}, {"time", 0.2f}, {"oncomplete", "DoneWith"}, {"oncompletetarget", owner},
+  tween::scaleTo(o, {{"x", 0},
+                     {"time", 0.2f},
+                     {"oncomplete", "DoneWith"},
+                     {"oncompletetarget", owner},
                      {"oncompleteparams", "closed"}});
   tw.seconds(0.25f);
   EXPECT_EQ(mine.done, 0);
@@ -102,15 +105,16 @@ TEST_F(Tweening, LoopRestartsAndPingPongTurnsBackEndlessly) {
     int frames;
     float expectedX;
   };
-  const Case cases[] = {{"loop", 75, 2.5f}, {"loop", 120, 10}, {"pingPong", 75, 7.5f}, {"pingPong", 90, 5},
+  const Case cases[] = {{"loop", 75, 2.5f},   {"loop", 120, 10},       {"pingPong", 75, 7.5f}, {"pingPong", 90, 5},
                         {"pingPong", 120, 0}, {"pingPong", 135, 2.5f}, {"none", 75, 10}};
   for (const Case& c : cases) {
     nstest::TestWorld w;
     w.world.addSystem(std::make_unique<ns::Tweens>());
     auto& o = w.world.createObject("Pulse");
     int completions = 0;
-    tween::moveTo(o, {{"x", 10}, {"time", 1}, {"easetype", "linear"}, {"looptype", c.loop},
-                      {"oncomplete", [&] { ++completions; }}});
+    tween::moveTo(
+        o,
+        {{"x", 10}, {"time", 1}, {"easetype", "linear"}, {"looptype", c.loop}, {"oncomplete", [&] { ++completions; }}});
     w.frames(c.frames);
     EXPECT_NEAR(o.transform().position().x, c.expectedX, 1e-3f) << c.loop << " after " << c.frames << " frames";
     EXPECT_EQ(completions, c.frames / 60) << c.loop << ": one completion per finished cycle";
@@ -196,8 +200,8 @@ TEST_F(Tweening, DestroyedObjectsEndTheirTweensQuietlyAndStopSkipsCompletion) {
 TEST_F(Tweening, ANewScaleTweenReplacesTheRunningOne) {
   auto& popup = make("Popup");
   int openDone = 0;
-  tween::scaleFrom(popup, {{"scale", Vec3(0)}, {"time", 1}, {"easetype", "easeOutBack"},
-                           {"oncomplete", [&] { ++openDone; }}});
+  tween::scaleFrom(popup,
+                   {{"scale", Vec3(0)}, {"time", 1}, {"easetype", "easeOutBack"}, {"oncomplete", [&] { ++openDone; }}});
   tw.frames(20);
   tween::scaleTo(popup, {{"scale", Vec3(0)}, {"time", 0.2f}, {"easetype", "linear"}});
   tw.frames(60);
