@@ -1,0 +1,30 @@
+#pragma once
+// The root of a screen-space overlay. Its units scale to the window from a reference resolution;
+// under it, world positions are screen pixels (origin bottom-left).
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace ns {
+
+class Canvas : public Component {
+ public:
+  /// The layout's design size in canvas units.
+  Vec2 referenceResolution{1280, 720};
+  /// 0 scales with the width, 1 with the height, in between a logarithmic blend.
+  float matchWidthOrHeight = 0.5f;
+  /// Canvases with a higher order draw on top (and are hit first).
+  int sortingOrder = 0;
+
+  /// The window's size in pixels (the UI service's screen size; the reference without one).
+  Vec2 screenSize() const;
+  /// Pixels per canvas unit.
+  float scaleFactor() const;
+  /// The canvas rectangle's size in canvas units (screen / scale).
+  Vec2 size() const;
+  /// Places the canvas's object at the screen origin with the scale factor (root canvases only).
+  void apply();
+
+  void onCreate() override { apply(); }
+};
+
+}  // namespace ns

@@ -1,0 +1,89 @@
+#include "platform/ui/RectTransform.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UISystem.h"
+
+namespace ns {
+
+Rect RectTransform::parentRect() const {
+  GameObject* parent = gameObject().parent();
+  if (parent) {
+    if (const Canvas* c = parent->getComponent<Canvas>()) return {Vec2(0), c->size()};
+    if (const RectTransform* rt = parent->getComponent<RectTransform>()) return rt->rect();
+    if (const Canvas* c = parent->getComponentInParent<Canvas>()) return {Vec2(0), c->size()};
+  }
+  if (const UISystem* ui = world().system<UISystem>()) return {Vec2(0), ui->screenSize()};
+  return {Vec2(0), Vec2(0)};
+}
+
+Rect RectTransform::rect() const {
+  if (const Canvas* c = gameObject().getComponent<Canvas>()) return {Vec2(0), c->size()};
+  const Vec2 size = parentRect().size * (anchorMax - anchorMin) + sizeDelta;
+  return {-pivot * size, size};
+}
+
+// The layout fields and the transform both say where the pivot is; whichever changed since the last
+// sync wins. Code that sets anchoredPosition moves the object; a tween that moves the transform
+// updates anchoredPosition; when neither changed, the transform follows the parent's layout.
+void RectTransform::sync() const {
+  if (gameObject().getComponent<Canvas>()) return;  // the canvas places itself
+  if (GameObject* parent = gameObject().parent()) {
+    if (const RectTransform* rt = parent->getComponent<RectTransform>()) rt->sync();
+  }
+  const Rect pr = parentRect();
+  const Vec2 refPoint = pr.min + pr.size * (anchorMin + (anchorMax - anchorMin) * pivot);
+  Transform& tf = gameObject().transform();
+  const Vec3 local = tf.localPosition();
+  const bool movedByTransform = synced_ && Vec2(local) != lastLocal_ && anchoredPosition == lastAnchored_;
+  if (movedByTransform) {
+    const_cast<RectTransform*>(this)->anchoredPosition = Vec2(local) - refPoint;
+  } else {
+    tf.setLocalPosition(Vec3(refPoint + anchoredPosition, local.z));
+  }
+  lastAnchored_ = anchoredPosition;
+  lastLocal_ = Vec2(tf.localPosition());
+  synced_ = true;
+}
+
+Rect RectTransform::screenRect() const {
+  sync();
+  const Rect r = rect();
+  const glm::mat4 m = transform().localToWorldMatrix();
+  Vec2 lo(1e30f), hi(-1e30f);
+  for (Vec2 corner : {r.min, Vec2(r.max().x, r.min.y), r.max(), Vec2(r.min.x, r.max().y)}) {
+    const Vec2 p(m * Vec4(corner, 0, 1));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return {lo, hi - lo};
+}
+
+bool screenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Component*, Vec2& out) {
+  rect.sync();
+  const glm::mat4 m = rect.transform().localToWorldMatrix();
+  // The overlay is the z = 0 plane seen straight on, so only the 2D part of the matrix matters.
+  const glm::mat3 m2(Vec3(m[0].x, m[0].y, 0), Vec3(m[1].x, m[1].y, 0), Vec3(m[3].x, m[3].y, 1));
+  if (std::abs(glm::determinant(m2)) < 1e-12f) return false;
+  out = Vec2(glm::inverse(m2) * Vec3(screenPoint, 1));
+  return true;
+}
+
+bool rectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, const Component* camera) {
+  Vec2 local;
+  return screenPointToLocalPointInRectangle(rect, screenPoint, camera, local) && rect.rect().contains(local);
+}
+
+NS_REGISTER_COMPONENT(RectTransform) {
+  t.field("anchorMin", &RectTransform::anchorMin);
+  t.field("anchorMax", &RectTransform::anchorMax);
+  t.field("pivot", &RectTransform::pivot);
+  t.field("anchoredPosition", &RectTransform::anchoredPosition);
+  t.field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+}  // namespace ns
