@@ -18,7 +18,11 @@ NS_REGISTER_COMPONENT(NavMeshAgent) {
   t.op("ResetPath", &NavMeshAgent::resetPath);
 }
 
-NavigationSystem* NavMeshAgent::system() const { return world().system<NavigationSystem>(); }
+// Systems live as long as the world and outlive every object in it.
+NavigationSystem* NavMeshAgent::system() const {
+  if (!nav_) nav_ = world().system<NavigationSystem>();
+  return nav_;
+}
 
 void NavMeshAgent::join() {
   if (NavigationSystem* nav = system(); nav && isActiveAndEnabled()) nav->attach(*this);

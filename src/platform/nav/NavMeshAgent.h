@@ -53,6 +53,7 @@ class NavMeshAgent : public Component {
   NavigationSystem* system() const;
   void join();
 
+  mutable NavigationSystem* nav_ = nullptr;  // the world's service, looked up once
   NavAgentHandle handle_;
   Vec3 velocity_{0};
   bool unreachable_ = false;

@@ -29,6 +29,8 @@ struct NavMeshBuildSettings {
   /// The build's time bound: when the grid would hold more columns, the cell size grows to fit.
   std::int64_t maxGridCells = 4'000'000;
   /// Folder for built meshes keyed by a hash of the triangles and these settings; empty: no cache.
+  /// A hit costs 0.02-0.1 ms where a build takes ~50 ms (100 x 100 level) to ~600 ms (300 x 300),
+  /// so the game sets it (NavigationSystem::defaultCacheDir()).
   std::filesystem::path cacheDir;
 };
 
@@ -41,8 +43,8 @@ struct CrowdSettings {
   float maxAgentRadius = 2.0f;  ///< largest agent radius the crowd's spatial queries allow for
   AvoidanceQuality avoidance = AvoidanceQuality::Low;
   /// Reach of the neighbour search in agent radii; the crowd keeps the nearest 6 within it.
-  float neighbourRange = 8.0f;
-  float pathOptimizationRange = 30.0f;  ///< reach of the path shortcut test, in agent radii
+  float neighbourRange = 6.0f;
+  float pathOptimizationRange = 15.0f;  ///< reach of the path shortcut test, in agent radii
   bool anticipateTurns = true;
   bool optimizeVisibility = true;  ///< shortcut the corridor along lines of sight every update
   bool optimizeTopology = true;    ///< re-search the first part of the corridor twice a second
@@ -59,7 +61,9 @@ struct CrowdSettings {
   static CrowdSettings stock() {
     CrowdSettings s;
     s.avoidance = AvoidanceQuality::High;
+    s.maxAgentRadius = 2.0f;
     s.neighbourRange = 12.0f;
+    s.pathOptimizationRange = 30.0f;
     s.separation = true;
     s.maxPathRequestsPerFrame = 1 << 30;
     return s;

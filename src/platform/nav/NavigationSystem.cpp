@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/core/GameObject.h"
@@ -61,6 +62,15 @@ struct NavigationSystem::Impl {
     dtCrowdAgentParams applied{};
     mutable long remainingAt = -1;
     mutable float remaining = 0;
+    struct Tail {
+      Vec3 from{0};
+      Vec3 to{0};
+      dtPolyRef poly = 0;
+      int polys = -1;
+      bool operator==(const Tail&) const = default;
+    };
+    mutable Tail tailKey;  // what `tail` was measured for
+    mutable float tail = 0;
     bool offMeshLogged = false;
     bool unreachableLogged = false;
   };
@@ -276,19 +286,41 @@ struct NavigationSystem::Impl {
     return sum;
   }
 
-  float corridorDistance(const dtCrowdAgent& ag) const {
+  // Length of the string-pulled path from `from` to the corridor's target over path[first..].
+  float straightLength(const Vec3& from, const dtPathCorridor& c, int first) const {
     float pts[kMaxStraightPath * 3];
     int n = 0;
-    const dtPathCorridor& c = ag.corridor;
-    query->findStraightPath(ag.npos, c.getTarget(), c.getPath(), c.getPathCount(), pts, nullptr, nullptr, &n,
-                            kMaxStraightPath);
+    query->findStraightPath(&from.x, c.getTarget(), c.getPath() + first, c.getPathCount() - first, pts, nullptr,
+                            nullptr, &n, kMaxStraightPath);
+    if (n == 0) return glm::distance(from, toVec(c.getTarget()));
     float sum = 0;
-    Vec3 prev = toVec(ag.npos);
+    Vec3 prev = from;
     for (int i = 0; i < n; ++i) {
       sum += glm::distance(prev, toVec(&pts[3 * i]));
       prev = toVec(&pts[3 * i]);
     }
-    return n > 0 ? sum : glm::distance(toVec(ag.npos), toVec(c.getTarget()));
+    return sum;
+  }
+
+  // The path is the agent's corners and then the rest of the corridor from the last corner. The
+  // rest only changes when that corner or the corridor behind it does, so it is kept between updates.
+  float pathDistance(const Slot& slot, const dtCrowdAgent& ag) const {
+    bool reachesEnd = false;
+    const float head = cornerDistance(ag, reachesEnd);
+    if (reachesEnd) return head;
+    const dtPathCorridor& c = ag.corridor;
+    if (ag.ncorners == 0) return straightLength(toVec(ag.npos), c, 0);
+    const int last = ag.ncorners - 1;
+    const Vec3 corner = toVec(&ag.cornerVerts[3 * last]);
+    const dtPolyRef entered = ag.cornerPolys[last];
+    const int first = int(std::find(c.getPath(), c.getPath() + c.getPathCount(), entered) - c.getPath());
+    if (first >= c.getPathCount()) return straightLength(toVec(ag.npos), c, 0);
+    Slot::Tail key{corner, toVec(c.getTarget()), entered, c.getPathCount() - first};
+    if (!(key == slot.tailKey)) {
+      slot.tailKey = key;
+      slot.tail = straightLength(corner, c, first);
+    }
+    return head + slot.tail;
   }
 
   float remaining(const Slot& slot) const {
@@ -298,17 +330,11 @@ struct NavigationSystem::Impl {
     }
     if (slot.remainingAt == updates) return slot.remaining;
     const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
-    float d;
-    if (slot.pending || ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
-      d = glm::distance(toVec(ag.npos), slot.target);  // no path yet: a lower bound
-    } else {
-      bool reachesEnd = false;
-      d = cornerDistance(ag, reachesEnd);
-      if (!reachesEnd) d = corridorDistance(ag);
-    }
-    slot.remaining = d;
+    const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
+    // Without a path yet the straight line is the best (lower) estimate.
+    slot.remaining = hasPathNow ? pathDistance(slot, ag) : glm::distance(toVec(ag.npos), slot.target);
     slot.remainingAt = updates;
-    return d;
+    return slot.remaining;
   }
 
   // --- the update ---------------------------------------------------------------
@@ -371,7 +397,7 @@ struct NavigationSystem::Impl {
     a.velocity_ = toVec(ag.vel);
     const Vec3 flat(ag.vel[0], 0, ag.vel[2]);
     if (a.updateRotation && glm::length(flat) > kTurnMinSpeed) {
-      const Quat want = lookRotation(glm::normalize(flat));
+      const Quat want = glm::angleAxis(std::atan2(flat.x, flat.z), Vec3(0, 1, 0));  // yaw only
       a.transform().setRotation(rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
     }
   }
@@ -425,7 +451,10 @@ NavigationSystem::NavigationSystem(NavMeshBuildSettings build, CrowdSettings cro
 
 NavigationSystem::~NavigationSystem() {
   for (auto& slot : impl_->slots)
-    if (NavMeshAgent* a = slot.agent.get()) a->handle_ = {};
+    if (NavMeshAgent* a = slot.agent.get()) {
+      a->handle_ = {};
+      a->nav_ = nullptr;
+    }
 }
 
 const NavMeshBuildSettings& NavigationSystem::buildSettings() const { return impl_->build; }
@@ -437,14 +466,15 @@ void NavigationSystem::setCrowdSettings(const CrowdSettings& s) {
   impl_->rebuildCrowd();
 }
 
-bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSettings& settings) {
+bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
+                             const std::string& cacheName) {
   const auto t0 = std::chrono::steady_clock::now();
   NavBuildReport r;
   r.triangles = geometry.triangleCount();
   std::optional<NavMeshBlob> blob;
   std::filesystem::path file;
   if (!settings.cacheDir.empty()) {
-    file = cacheFile(settings.cacheDir, buildKey(geometry, settings));
+    file = cacheFile(settings.cacheDir, cacheName, buildKey(geometry, settings));
     blob = readCached(file);
     r.fromCache = blob.has_value();
   }
@@ -471,14 +501,25 @@ bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSett
     // A damaged cache entry: build afresh.
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    return build(geometry, settings);
+    return build(geometry, settings, cacheName);
   }
   r.milliseconds = msSince(t0);
   impl_->report = r;
   return r.ok;
 }
 
-bool NavigationSystem::buildFromWorld(World& world) { return build(collectStaticGeometry(world), impl_->build); }
+bool NavigationSystem::buildFromWorld(World& world, const std::string& cacheName) {
+  return build(collectStaticGeometry(world), impl_->build, cacheName);
+}
+
+std::filesystem::path NavigationSystem::defaultCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
+                                     : home && *home ? std::filesystem::path(home) / ".cache"
+                                                     : std::filesystem::temp_directory_path();
+  return base / "nightscope" / "navmesh";
+}
 
 NavGeometry NavigationSystem::collectStaticGeometry(const World& world) {
   NavGeometry g;
@@ -538,7 +579,7 @@ void NavigationSystem::animate(World&, float dt) {
   if (impl_->crowd && dt > 0) impl_->update(dt);
 }
 
-void NavigationSystem::sceneLoaded(World& world, const std::string&) { buildFromWorld(world); }
+void NavigationSystem::sceneLoaded(World& world, const std::string& sceneName) { buildFromWorld(world, sceneName); }
 void NavigationSystem::sceneUnloading(World&) { impl_->dropMesh(); }
 
 // ------------------------------------------------------------------------ agents

@@ -2,6 +2,7 @@
 // The navigation service: builds a scene's navigation mesh from its static geometry and moves the
 // crowd of NavMeshAgents over it once per frame, in game time.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +47,12 @@ class NavigationSystem : public System {
 
   /// Builds the mesh from triangles and puts every enabled agent on it. False (logged) when no
   /// walkable surface came out; the previous mesh is then dropped.
-  bool build(const NavGeometry& geometry, const NavMeshBuildSettings& settings);
+  /// With a cache folder set, `cacheName` names the entry (one per scene; a rebuild replaces it).
+  bool build(const NavGeometry& geometry, const NavMeshBuildSettings& settings, const std::string& cacheName = "mesh");
   /// Builds from the static geometry of `world` with the current build settings.
-  bool buildFromWorld(World& world);
+  bool buildFromWorld(World& world, const std::string& cacheName = "mesh");
+  /// The per-user cache folder for built meshes ($XDG_CACHE_HOME or ~/.cache, then nightscope/navmesh).
+  static std::filesystem::path defaultCacheDir();
   /// Triangles of every StaticGeometry component on static objects active in the hierarchy.
   static NavGeometry collectStaticGeometry(const World& world);
   /// Drops the mesh and the crowd; agents stay registered and stand still.

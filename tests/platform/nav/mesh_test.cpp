@@ -64,7 +64,7 @@ TEST(NavMesh, BadGeometryIsLoggedAndLeavesNoMesh) {
   }
 }
 
-TEST(NavMesh, BuildsAreCachedByGeometryAndSettings) {
+TEST(NavMesh, BuildsAreCachedPerSceneByGeometryAndSettings) {
   const auto dir = std::filesystem::temp_directory_path() / ("ns_nav_cache_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   NavWorld w;
@@ -73,27 +73,33 @@ TEST(NavMesh, BuildsAreCachedByGeometryAndSettings) {
   ns::NavMeshBuildSettings s;
   s.cacheDir = dir;
   const ns::NavGeometry g = ns::NavigationSystem::collectStaticGeometry(w.tw.world);
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+  };
 
-  ASSERT_TRUE(w.nav.build(g, s));
+  ASSERT_TRUE(w.nav.build(g, s, "Arena"));
   EXPECT_FALSE(w.nav.lastBuild().fromCache);
   const int polys = w.nav.lastBuild().polygons;
   const float built = *w.nav.pathLength(kSouth, kNorth);
-
-  ASSERT_TRUE(w.nav.build(g, s));
+  ASSERT_TRUE(w.nav.build(g, s, "Arena"));
   EXPECT_TRUE(w.nav.lastBuild().fromCache);
   EXPECT_EQ(w.nav.lastBuild().polygons, polys);
   EXPECT_FLOAT_EQ(*w.nav.pathLength(kSouth, kNorth), built);
 
-  ns::NavMeshBuildSettings wider = s;
-  wider.agentRadius = 1.0f;
-  ASSERT_TRUE(w.nav.build(g, wider));
-  EXPECT_FALSE(w.nav.lastBuild().fromCache) << "other settings must not reuse the mesh";
-
   // A damaged entry is rebuilt, not trusted.
   for (const auto& e : std::filesystem::directory_iterator(dir)) std::ofstream(e.path(), std::ios::trunc) << "junk";
-  ASSERT_TRUE(w.nav.build(g, s));
+  ASSERT_TRUE(w.nav.build(g, s, "Arena"));
   EXPECT_FALSE(w.nav.lastBuild().fromCache);
   EXPECT_FLOAT_EQ(*w.nav.pathLength(kSouth, kNorth), built);
+
+  // Other settings do not reuse the mesh, and replace the scene's entry.
+  ns::NavMeshBuildSettings wider = s;
+  wider.agentRadius = 1.0f;
+  ASSERT_TRUE(w.nav.build(g, wider, "Arena"));
+  EXPECT_FALSE(w.nav.lastBuild().fromCache);
+  EXPECT_EQ(entries(), 1);
+  ASSERT_TRUE(w.nav.build(g, s, "Other"));
+  EXPECT_EQ(entries(), 2);
   std::filesystem::remove_all(dir);
 }
 

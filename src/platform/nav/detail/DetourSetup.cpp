@@ -66,7 +66,7 @@ CrowdPtr makeCrowd(dtNavMesh& mesh, const CrowdSettings& s) {
 
 dtCrowdAgentParams agentParams(const CrowdSettings& s, float radius, float height, float maxSpeed, float accel) {
   dtCrowdAgentParams p{};
-  p.radius = std::clamp(radius, 0.01f, s.maxAgentRadius);
+  p.radius = std::max(radius, 0.01f);
   p.height = std::max(height, 0.01f);
   p.maxAcceleration = std::max(accel, 0.0f);
   p.maxSpeed = std::max(maxSpeed, 0.0f);

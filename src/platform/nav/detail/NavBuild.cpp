@@ -5,6 +5,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -194,8 +195,11 @@ std::uint64_t buildKey(const NavGeometry& g, const NavMeshBuildSettings& s) {
   return h;
 }
 
-std::filesystem::path cacheFile(const std::filesystem::path& dir, std::uint64_t key) {
-  return dir / fmt::format("{:016x}.navmesh", key);
+std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::string& name, std::uint64_t key) {
+  std::string safe = name.empty() ? "mesh" : name;
+  for (char& ch : safe)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = '_';
+  return dir / fmt::format("{}-{:016x}.navmesh", safe, key);
 }
 
 std::optional<NavMeshBlob> readCached(const std::filesystem::path& file) {
@@ -232,7 +236,17 @@ bool writeCached(const std::filesystem::path& file, const NavMeshBlob& blob) {
   }
   // Renamed into place so a reader never sees half a file.
   std::filesystem::rename(tmp, file, ec);
-  return !ec;
+  if (ec) return false;
+  // One entry per scene: a changed scene replaces its old mesh.
+  const std::string stem = file.stem().string();
+  const std::string prefix = stem.substr(0, stem.rfind('-') + 1);
+  for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string other = e.path().filename().string();
+    if (e.path() != file && other.starts_with(prefix) && e.path().extension() == ".navmesh" &&
+        other.size() == file.filename().string().size())
+      std::filesystem::remove(e.path(), ec);
+  }
+  return true;
 }
 
 }  // namespace ns::navdetail

@@ -23,10 +23,11 @@ std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& geometry, const N
 
 /// Key of a build: hash of the triangles and every setting that shapes the mesh.
 std::uint64_t buildKey(const NavGeometry& geometry, const NavMeshBuildSettings& settings);
-std::filesystem::path cacheFile(const std::filesystem::path& dir, std::uint64_t key);
+/// The cache entry of one scene ("NAME-KEY.navmesh").
+std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::string& name, std::uint64_t key);
 /// Reads a cached blob; nothing when absent or damaged.
 std::optional<NavMeshBlob> readCached(const std::filesystem::path& file);
-/// Writes a blob; false when the folder cannot be written.
+/// Writes a blob and drops older entries of the same scene; false when the folder cannot be written.
 bool writeCached(const std::filesystem::path& file, const NavMeshBlob& blob);
 
 }  // namespace ns::navdetail
