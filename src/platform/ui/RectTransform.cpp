@@ -21,26 +21,34 @@ Rect RectTransform::parentRect() const {
   return {Vec2(0), Vec2(0)};
 }
 
+Rect RectTransform::rectIn(const Rect& pr) const {
+  const Vec2 size = pr.size * (anchorMax - anchorMin) + sizeDelta;
+  return {-pivot * size, size};
+}
+
 Rect RectTransform::rect() const {
   if (const Canvas* c = gameObject().getComponent<Canvas>()) return {Vec2(0), c->size()};
-  const Vec2 size = parentRect().size * (anchorMax - anchorMin) + sizeDelta;
-  return {-pivot * size, size};
+  return rectIn(parentRect());
+}
+
+void RectTransform::sync() const {
+  if (GameObject* parent = gameObject().parent()) {
+    if (const RectTransform* rt = parent->getComponent<RectTransform>()) rt->sync();
+  }
+  placeIn(parentRect());
 }
 
 // The layout fields and the transform both say where the pivot is; whichever changed since the last
 // sync wins. Code that sets anchoredPosition moves the object; a tween that moves the transform
 // updates anchoredPosition; when neither changed, the transform follows the parent's layout.
-void RectTransform::sync() const {
-  if (gameObject().getComponent<Canvas>()) return;  // the canvas places itself
-  if (GameObject* parent = gameObject().parent()) {
-    if (const RectTransform* rt = parent->getComponent<RectTransform>()) rt->sync();
-  }
-  const Rect pr = parentRect();
+Rect RectTransform::placeIn(const Rect& pr) const {
+  if (const Canvas* c = gameObject().getComponent<Canvas>()) return {Vec2(0), c->size()};  // places itself
   const Vec2 refPoint = pr.min + pr.size * (anchorMin + (anchorMax - anchorMin) * pivot);
   Transform& tf = gameObject().transform();
   const Vec3 local = tf.localPosition();
   const bool movedByTransform = synced_ && Vec2(local) != lastLocal_ && anchoredPosition == lastAnchored_;
   if (movedByTransform) {
+    // Components are never const objects; the const query only brings the field up to date.
     const_cast<RectTransform*>(this)->anchoredPosition = Vec2(local) - refPoint;
   } else {
     tf.setLocalPosition(Vec3(refPoint + anchoredPosition, local.z));
@@ -48,6 +56,7 @@ void RectTransform::sync() const {
   lastAnchored_ = anchoredPosition;
   lastLocal_ = Vec2(tf.localPosition());
   synced_ = true;
+  return rectIn(pr);
 }
 
 Rect RectTransform::screenRect() const {

@@ -34,11 +34,14 @@ class RectTransform : public Component {
   Rect screenRect() const;
   /// Brings the transform and the layout fields into agreement (see the .cpp); queries do it themselves.
   void sync() const;
+  /// sync() against a parent rectangle the caller already knows (walks over a whole canvas); returns rect().
+  Rect placeIn(const Rect& parentRect) const;
 
   void onCreate() override { sync(); }
 
  private:
   Rect parentRect() const;
+  Rect rectIn(const Rect& parentRect) const;
   mutable Vec2 lastAnchored_{0};
   mutable Vec2 lastLocal_{0};
   mutable bool synced_ = false;

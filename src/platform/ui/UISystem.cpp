@@ -1,6 +1,8 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <typeinfo>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -10,6 +12,8 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 
 namespace ns {
 namespace {
@@ -23,21 +27,80 @@ void collectRootCanvases(const GameObject& obj, std::vector<Canvas*>& out) {
   for (const auto& ch : obj.children()) collectRootCanvases(*ch, out);
 }
 
-// Pre-order is draw order: what comes later is drawn on top.
-void collectHits(const GameObject& obj, Vec2 p, bool blocked, std::vector<UIHit>& out) {
-  if (!obj.activeInHierarchy()) return;
-  for (const CanvasGroup* g : obj.getComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
-    blocked = (g->ignoreParentGroups ? false : blocked) || !g->blocksRaycasts;
-  }
-  if (!blocked) {
-    for (UIGraphic* g : obj.getComponents<UIGraphic>()) {
-      if (!g->enabled() || !g->raycastTarget) continue;
-      const RectTransform* rt = g->rectTransform();
-      if (rt && rectangleContainsScreenPoint(*rt, p)) out.push_back({const_cast<GameObject*>(&obj), g});
+// The UI components of one object, found in one pass. Exact type tests first: the walk runs per
+// touch per frame, and a cast per component and question dominated its cost.
+struct Parts {
+  const RectTransform* rect = nullptr;
+  bool blocked = false;
+  std::vector<UIGraphic*> graphics;
+};
+
+Parts partsOf(const GameObject& obj, bool blockedAbove) {
+  Parts p;
+  p.blocked = blockedAbove;
+  for (const auto& c : obj.components()) {
+    if (c->destroyed()) continue;
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(RectTransform)) {
+      if (!p.rect) p.rect = static_cast<const RectTransform*>(c.get());
+    } else if (t == typeid(CanvasGroup)) {
+      const auto* g = static_cast<const CanvasGroup*>(c.get());
+      if (g->enabled()) p.blocked = (g->ignoreParentGroups ? false : p.blocked) || !g->blocksRaycasts;
+    } else if (t == typeid(UIImage) || t == typeid(UIText)) {
+      p.graphics.push_back(static_cast<UIGraphic*>(c.get()));
+    } else if (auto* g = dynamic_cast<UIGraphic*>(c.get())) {
+      p.graphics.push_back(g);
     }
   }
-  for (const auto& ch : obj.children()) collectHits(*ch, p, blocked, out);
+  return p;
+}
+
+// One object of a canvas walk: its world matrix (canvas units to pixels) and its layout rectangle.
+struct Visit {
+  const GameObject& obj;
+  const Parts& parts;
+  const glm::mat4& world;
+  const Rect& rect;
+};
+
+// Walks an active subtree in draw order (pre-order: what comes later lies on top), placing every
+// layout on the way so that each rectangle is computed once per walk.
+template <class F>
+void walk(const GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect, const Rect& canvasRect,
+          bool blocked, F& visit) {
+  if (!obj.activeInHierarchy()) return;
+  const Parts parts = partsOf(obj, blocked);
+  const Rect rect = parts.rect ? parts.rect->placeIn(parentRect) : canvasRect;
+  const glm::mat4 world = parentWorld * obj.transform().localMatrix();
+  visit(Visit{obj, parts, world, rect});
+  for (const auto& ch : obj.children()) walk(*ch, world, rect, canvasRect, parts.blocked, visit);
+}
+
+template <class F>
+void walkCanvas(Canvas& c, F& visit) {
+  c.apply();
+  const GameObject& root = c.gameObject();
+  const Rect rect{Vec2(0), c.size()};
+  const glm::mat4 world = root.transform().localToWorldMatrix();
+  const Parts parts = partsOf(root, false);
+  visit(Visit{root, parts, world, rect});
+  for (const auto& ch : root.children()) walk(*ch, world, rect, rect, parts.blocked, visit);
+}
+
+// `p` in the plane of the z = 0 rectangle drawn with `world`; false when it is scaled to nothing.
+bool toLocal(const glm::mat4& world, Vec2 p, Vec2& out) {
+  const glm::mat3 m(Vec3(world[0].x, world[0].y, 0), Vec3(world[1].x, world[1].y, 0), Vec3(world[3].x, world[3].y, 1));
+  if (std::abs(glm::determinant(m)) < 1e-12f) return false;
+  out = Vec2(glm::inverse(m) * Vec3(p, 1));
+  return true;
+}
+
+std::vector<Canvas*> rootCanvases(const World& world) {
+  std::vector<Canvas*> canvases;
+  for (const auto& root : world.roots()) collectRootCanvases(*root, canvases);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return canvases;
 }
 
 }  // namespace
@@ -45,12 +108,19 @@ void collectHits(const GameObject& obj, Vec2 p, bool blocked, std::vector<UIHit>
 UISystem::UISystem(World& world) : world_(&world) { registerSpriteLoader(world.assets()); }
 
 std::vector<UIHit> UISystem::raycastAll(Vec2 screenPoint) const {
-  std::vector<Canvas*> canvases;
-  for (const auto& root : world_->roots()) collectRootCanvases(*root, canvases);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<UIHit> hits;
-  for (Canvas* c : canvases) collectHits(c->gameObject(), screenPoint, false, hits);
+  auto visit = [&](const Visit& v) {
+    if (v.parts.blocked || !v.parts.rect) return;
+    Vec2 local;
+    bool inside = false, computed = false;
+    for (UIGraphic* g : v.parts.graphics) {
+      if (!g->enabled() || !g->raycastTarget) continue;
+      if (!computed) inside = toLocal(v.world, screenPoint, local) && v.rect.contains(local);
+      computed = true;
+      if (inside) hits.push_back({const_cast<GameObject*>(&v.obj), g});
+    }
+  };
+  for (Canvas* c : rootCanvases(*world_)) walkCanvas(*c, visit);
   std::reverse(hits.begin(), hits.end());
   return hits;
 }
@@ -95,10 +165,8 @@ Component* UISystem::pressTarget(int fingerId) const {
 }
 
 void UISystem::beginFrame(World& world, float) {
-  std::vector<Canvas*> canvases;
-  for (const auto& root : world.roots()) collectRootCanvases(*root, canvases);
-  for (Canvas* c : canvases) c->apply();
-  for (RectTransform* rt : world.findObjectsOfType<RectTransform>()) rt->sync();
+  auto place = [](const Visit&) {};  // the walk itself places every layout
+  for (Canvas* c : rootCanvases(world)) walkCanvas(*c, place);
   dispatch(world);
 }
 
