@@ -1,6 +1,8 @@
 // Agents walking the mesh: paths around obstacles, unreachable targets, stopping, disabling, time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "NavFixture.h"
 
 using nstest::addBox;
@@ -179,6 +181,36 @@ TEST_F(Agents, FollowSpeedChangesStopsAndOutsideMoves) {
   EXPECT_FALSE(a.hasPath());
   w.tw.frames(1);
   EXPECT_NEAR(flatDistance(a.transform().position(), {10, 0, -10}), 0.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Zombies ask for the player's position every frame; the request budget must not starve them.
+TEST(Crowds, ManyAgentsChasingAMovingTargetEveryFrameAllCloseIn) {
+  NavWorld w;
+  w.floor();
+  ASSERT_TRUE(w.build());
+  std::vector<ns::NavMeshAgent*> zombies;
+  for (int i = 0; i < 60; ++i) {
+    const float a = float(i) * 0.1047f;
+    zombies.push_back(&w.agentAt({16 * std::cos(a), 0, 16 * std::sin(a)}));
+    zombies.back()->stoppingDistance = 1.0f;
+  }
+  ns::Vec3 player{0, 0, 0};
+  for (int f = 0; f < 60 * 12; ++f) {
+    player.x = 3.0f * std::sin(float(f) / 120.0f);  // walks to and fro
+    for (auto* z : zombies) z->setDestination(player);
+    w.tw.frames(1);
+  }
+  // 60 jostling agents of radius 0.5 trail the moving target in a disc of about 7 units; one that
+  // was starved of path requests would still stand near its start, 16 units out.
+  std::vector<float> d;
+  for (auto* z : zombies) d.push_back(flatDistance(z->transform().position(), player));
+  std::sort(d.begin(), d.end());
+  EXPECT_LT(d.back(), 9.0f) << "an agent was left behind";
+  EXPECT_LT(d[d.size() / 2], 5.0f) << "the crowd should have gathered round the target";
 }
 
 }  // namespace
