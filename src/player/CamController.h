@@ -6,6 +6,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+namespace ns {
+class Input;
+}
+
 class CamController : public ns::Component {
  public:
   inline static ns::Ref<CamController> myScript;
@@ -32,6 +36,8 @@ class CamController : public ns::Component {
   void onUpdate() override;
 
  private:
+  void glideFieldOfView(float dt);
+  void look(const ns::Input& input);
   ns::Ref<ns::Camera> _targetCamera;
   bool zoomMode = false;
   int Ignorevalue = -1;   ///< finger id of the touch on the joystick, -1 for none

@@ -56,10 +56,15 @@ class genericShooter : public ns::Component {
   ns::Routine CamSwitching(bool Is_CamState, bool Is_ScopeState);
 
   void onCreate() override;
+  void onEnable() override;
   void onStart() override;
   void onUpdate() override;
 
  private:
+  bool clipPlaying() const;
+  void glideFieldsOfView(float dt);
+  void chooseView(float dt);
+  void checkAmmunition();
   void reload();
   void onstart();
   ns::Routine ejectshell(float waitTime);
@@ -70,4 +75,5 @@ class genericShooter : public ns::Component {
   float frame = 0;
   float audioTime = 0;
   int lastViewState = -1;  ///< the view the last switch routine was started for
+  ns::Ref<ns::ClipPlayer> clips_;  ///< the rifle's clip-animation component
 };

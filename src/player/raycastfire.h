@@ -5,6 +5,7 @@
 #include "platform/ForwardDecls.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 class raycastfire : public ns::Component {
  public:
@@ -31,9 +32,22 @@ class raycastfire : public ns::Component {
   void onUpdate() override;
 
  private:
+  /// What the last ray hit; the objects read null once destroyed.
+  struct Hit {
+    ns::Vec3 point{0};
+    ns::Vec3 normal{0, 1, 0};
+    ns::Ref<ns::GameObject> colliderObject;
+    ns::Ref<ns::GameObject> object;
+  };
+
   void firebullet();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
+  void damageZombie(const ns::GameObject& part, int amount, bool head);
+  void hitCivilian();
+  void spawnBlood();
+  void showImpact(ns::GameObject* mark);
   float timeval = 0;
   float Maxtimeval = 0;
+  Hit hit;
 };

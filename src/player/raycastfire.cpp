@@ -1,0 +1,148 @@
+#include "player/raycastfire.h"
+
+#include "enemies/ZombieBehaviour.h"
+#include "missions/GameController.h"
+#include "missions/VictimBehaviour.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "player/CharacterController.h"
+#include "player/Finalbullet.h"
+
+NS_REGISTER_COMPONENT(raycastfire) {
+  t.field("projectilecount", &raycastfire::projectilecount);
+  t.field("inaccuracy", &raycastfire::inaccuracy);
+  t.field("damage", &raycastfire::damage);
+  t.field("range", &raycastfire::range);
+  t.field("force", &raycastfire::force);
+  t.field("impactnormal", &raycastfire::impactnormal);
+  t.field("impactnormalparticle", &raycastfire::impactnormalparticle);
+  t.field("BloodPart2", &raycastfire::BloodPart2);
+  t.field("Allbulletshots", &raycastfire::Allbulletshots);
+  t.field("Allbulletimpactparticle", &raycastfire::Allbulletimpactparticle);
+  t.field("Damagevalue", &raycastfire::Damagevalue);
+  t.op("fire", &raycastfire::fire);
+}
+
+namespace {
+constexpr int kPoolSize = 10;
+constexpr float kRayLength = 1000;
+constexpr float kShootingHold = 1.5f;  // s of game time IsShooting stays set after a shot
+
+ns::GameObject* firstInactive(const std::vector<ns::Ref<ns::GameObject>>& pool) {
+  for (const auto& entry : pool)
+    if (entry && !entry->activeSelf()) return entry.get();
+  return nullptr;
+}
+
+/// The rotation that stands an effect's up axis on the surface.
+ns::Quat onSurface(const ns::Vec3& normal) { return ns::fromToRotation(ns::Vec3(0, 1, 0), normal); }
+}  // namespace
+
+void raycastfire::onCreate() { _instance = this; }
+
+void raycastfire::onStart() {
+  auto fill = [this](const ns::Ref<ns::GameObject>& original, std::vector<ns::Ref<ns::GameObject>>& pool,
+                     const char* field) {
+    if (!original) {
+      logError("{} is not set; scenery hits show no {}", field, field);
+      return;
+    }
+    for (int i = 0; i < kPoolSize; ++i) {
+      ns::GameObject& copy = world().instantiate(*original, ns::Vec3(0), ns::Quat(1, 0, 0, 0));
+      copy.setActive(false);
+      pool.emplace_back(copy);
+    }
+  };
+  fill(impactnormal, Allbulletshots, "impactnormal");
+  fill(impactnormalparticle, Allbulletimpactparticle, "impactnormalparticle");
+  if (CharacterController::Obj) Damagevalue = CharacterController::Obj->Assignweapondamagevalue;
+}
+
+void raycastfire::onUpdate() {
+  if (!IsShooting) return;
+  timeval += world().time().deltaTime;
+  if (timeval > Maxtimeval) {
+    IsShooting = false;
+    timeval = 0;
+  }
+}
+
+void raycastfire::fire() {
+  for (int i = 0; i < projectilecount; ++i) firebullet();
+  IsShooting = true;
+  timeval = world().time().time;
+  Maxtimeval = timeval + kShootingHold;
+}
+
+ns::GameObject* raycastfire::Poolimpactobjs() { return firstInactive(Allbulletshots); }
+ns::GameObject* raycastfire::Poolimpactparticles() { return firstInactive(Allbulletimpactparticle); }
+
+void raycastfire::firebullet() {
+  auto* physics = world().system<ns::PhysicsWorld>();
+  if (!physics) {
+    logError("no physics service in the world; the shot hits nothing");
+    return;
+  }
+  ns::RaycastHit ray;
+  if (!physics->raycast(transform().position(), transform().forward(), ray, kRayLength)) return;
+  if (!ray.colliderObject || !ray.object) return;
+  hit = {ray.point, ray.normal, ray.colliderObject, ray.object};
+  const ns::GameObject& target = *ray.object;
+
+  if (ray.colliderObject->compareTag("Head")) {
+    damageZombie(*ray.colliderObject, 2 * Damagevalue, true);
+  } else if (target.compareTag("Body")) {
+    damageZombie(target, Damagevalue, false);
+  } else if (target.compareTag("Hand") || target.compareTag("Leg")) {
+    damageZombie(target, Damagevalue - Damagevalue / 2, false);
+  } else if (target.compareTag("HitBox")) {
+    spawnBlood();
+    Finalbullet::Finalcharacterpos = ray.object->root().transform().position();
+    Finalbullet::Finalcampos = transform().localPosition();
+    Finalbullet::Finalcamrot = transform().localEulerAngles();
+  } else if (target.compareTag("Innocent")) {
+    hitCivilian();
+  } else if (target.compareTag("AiCar")) {
+    // Armed vehicles cannot be harmed.
+  } else if (target.compareTag("Untagged")) {
+    showImpact(Poolimpactobjs());
+    showImpact(Poolimpactparticles());
+  }
+}
+
+void raycastfire::damageZombie(const ns::GameObject& part, int amount, bool head) {
+  ZombieBehaviour* zombie = part.getComponentInParent<ZombieBehaviour>();
+  if (!zombie) {
+    logError("'{}' carries a body-part tag but no zombie at or above it; the hit has no effect", part.name());
+    return;
+  }
+  const bool wasDead = zombie->dead();
+  zombie->ApplyDamage(static_cast<float>(amount));
+  if (head && !wasDead && zombie->dead()) ++headShotKills;
+  spawnBlood();
+}
+
+void raycastfire::hitCivilian() {
+  if (!VictimBehaviour::_instance) {
+    logError("an \"Innocent\" collider was hit in a level without a civilian; the hit has no effect");
+    return;
+  }
+  VictimBehaviour::_instance->ApplyDamage(100);
+  if (GameController::instance) GameController::instance->ShowExtraText("Oops!!! You killed Lady.", 5);
+}
+
+void raycastfire::spawnBlood() {
+  if (!BloodPart2) {
+    logError("BloodPart2 is not set; the hit shows no blood");
+    return;
+  }
+  world().instantiate(*BloodPart2, hit.point, onSurface(hit.normal));
+}
+
+void raycastfire::showImpact(ns::GameObject* mark) {
+  if (!mark) return;  // the pool is exhausted: no mark for this shot
+  mark->setActive(true);
+  mark->transform().setPosition(hit.point);
+  mark->transform().setRotation(onSurface(hit.normal));
+}
