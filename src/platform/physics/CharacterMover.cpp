@@ -1,0 +1,270 @@
+#include "platform/physics/CharacterMover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+#include "platform/physics/detail/PhysicsWorldImpl.h"
+
+namespace ns {
+
+NS_REGISTER_COMPONENT(CharacterMover) {
+  t.field("center", &Collider::center);
+  t.field("radius", &CharacterMover::radius);
+  t.field("height", &CharacterMover::height);
+  t.field("slopeLimit", &CharacterMover::slopeLimit);
+  t.field("stepOffset", &CharacterMover::stepOffset);
+  t.field("skinWidth", &CharacterMover::skinWidth);
+}
+
+namespace {
+constexpr int kMaxSlides = 4;
+constexpr float kBelowY = 0.05f;           // a contact normal this far up is ground-side, down is ceiling-side
+constexpr float kPenetrationSlop = 1e-3f;  // m of overlap left alone
+constexpr float kParallel = 1e-4f;         // hits this close to the motion's plane do not block it
+
+enum class Pass { Up, Side, Down };
+
+// What the mover collides with: solid shapes outside its own object's subtree on layers that meet its own.
+bool blocks(const PhysicsWorldImpl& impl, const btCollisionObject& o, const btCollisionObject* self,
+            const GameObject& owner) {
+  if (&o == self || (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+  if (!impl.layersCollide(owner.layer(), impl.layerOf(o))) return false;
+  const ContactSide side = impl.resolve(&o, -1);
+  if (side.collider < 0 && side.body < 0) return false;
+  const GameObject& other =
+      side.body >= 0 ? impl.bodies[side.body].comp->gameObject() : impl.colliders[side.collider].comp->gameObject();
+  return &other != &owner && !other.isDescendantOf(owner);
+}
+
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner,
+                const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), impl_(impl), self_(self), owner_(owner), dir_((to - from).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(dir_) > -kParallel) return 1;  // grazing or moving away: not in the way
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+
+ private:
+  const PhysicsWorldImpl& impl_;
+  const btCollisionObject* self_;
+  const GameObject& owner_;
+  btVector3 dir_;
+};
+
+struct GroundRay final : btCollisionWorld::ClosestRayResultCallback {
+  GroundRay(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner, const btVector3& from,
+            const btVector3& to)
+      : ClosestRayResultCallback(from, to), impl_(impl), self_(self), owner_(owner) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
+  }
+
+ private:
+  const PhysicsWorldImpl& impl_;
+  const btCollisionObject* self_;
+  const GameObject& owner_;
+};
+
+struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
+  PenetrationCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner)
+      : impl_(impl), self_(self), owner_(owner) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    const float depth = -cp.getDistance();
+    if (depth <= kPenetrationSlop || depth <= deepest) return 0;
+    deepest = depth;
+    // The normal points from the second object to the first: out of the obstacle when we are first.
+    push = w0->getCollisionObject() == self_ ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    return 0;
+  }
+  float deepest = 0;
+  btVector3 push{0, 0, 0};
+
+ private:
+  const PhysicsWorldImpl& impl_;
+  const btCollisionObject* self_;
+  const GameObject& owner_;
+};
+
+// One move of the capsule centre: sweeps, slides and the step and slope rules.
+struct Sweeper {
+  PhysicsWorldImpl& impl;
+  btCollisionObject* self;
+  const btConvexShape* capsule;
+  const GameObject& owner;
+  float skin;
+  float minWalkY;  // cos(slope limit)
+  float bottom;    // m from the capsule centre down to its lowest point
+  unsigned flags = 0;
+  bool landedWalkable = false;
+  float landedAt = 0;  // height of the down pass's contact
+
+  bool sweep(const Vec3& from, const Vec3& to, float& fraction, Vec3& normal, Vec3& point) const {
+    SweepCallback cb(impl, self, owner, toBt(from), toBt(to));
+    const btQuaternion upright(0, 0, 0, 1);
+    impl.dynamics.convexSweepTest(capsule, btTransform(upright, toBt(from)), btTransform(upright, toBt(to)), cb);
+    if (!cb.hasHit()) return false;
+    fraction = cb.m_closestHitFraction;
+    normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    point = toGlm(cb.m_hitPointWorld);
+    return true;
+  }
+
+  // A contact on an edge has a slanted normal; the face behind the contact point decides walkability.
+  bool surfaceWalkable(const Vec3& point, const Vec3& n) const {
+    if (n.y >= minWalkY) return true;
+    Vec3 into(-n.x, 0, -n.z);
+    if (glm::length(into) < 1e-4f) return false;
+    into = glm::normalize(into) * 0.02f;
+    const btVector3 from = toBt(point + into + Vec3(0, 0.05f, 0)), to = toBt(point + into - Vec3(0, 0.1f, 0));
+    GroundRay ray(impl, self, owner, from, to);
+    impl.dynamics.rayTest(from, to, ray);
+    return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= minWalkY;
+  }
+
+  Vec3 recover(Vec3 c) const {
+    for (int i = 0; i < 4; ++i) {
+      self->setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), toBt(c)));
+      PenetrationCallback cb(impl, self, owner);
+      impl.dynamics.contactTest(self, cb);
+      if (cb.deepest <= 0) break;
+      c += toGlm(cb.push) * (cb.deepest + kPenetrationSlop);
+    }
+    return c;
+  }
+
+  void note(const Vec3& n) {
+    if (n.y >= kBelowY) flags |= CharacterMover::Below;
+    else if (n.y <= -kBelowY) flags |= CharacterMover::Above;
+    else flags |= CharacterMover::Sides;
+  }
+
+  Vec3 slide(Vec3 c, Vec3 motion, Pass pass, bool stepping) {
+    const Vec3 intended = motion;
+    for (int i = 0; i < kMaxSlides; ++i) {
+      const float len = glm::length(motion);
+      if (len < 1e-6f) break;
+      const Vec3 dir = motion / len;
+      float f;
+      Vec3 n, point;
+      if (!sweep(c, c + motion, f, n, point)) {
+        c += motion;
+        break;
+      }
+      const float travel = std::max(0.0f, f * len - skin);
+      c += dir * travel;
+      note(n);
+      if (pass == Pass::Up) break;
+      if (pass == Pass::Down) {
+        landedWalkable = surfaceWalkable(point, n);
+        landedAt = point.y;
+        if (landedWalkable || stepping) break;  // steep ground slides the capsule down it
+      }
+      Vec3 plane = n;
+      if (pass == Pass::Side && n.y < minWalkY) {
+        // Too steep to walk: a wall, whose slant must not lift the capsule.
+        const Vec3 flat(n.x, 0, n.z);
+        if (glm::length(flat) > 1e-4f) plane = glm::normalize(flat);
+      }
+      Vec3 rest = dir * (len - travel);
+      rest -= plane * glm::dot(rest, plane);
+      if (glm::dot(rest, intended) <= 0) break;  // would turn back: stop in the corner
+      motion = rest;
+    }
+    return c;
+  }
+
+  bool probeGround(const Vec3& c) const {
+    float f;
+    Vec3 n, point;
+    return sweep(c, c - Vec3(0, 3 * skin + 0.005f, 0), f, n, point) && n.y >= kBelowY;
+  }
+};
+
+struct Attempt {
+  Vec3 end;
+  unsigned flags;
+  bool grounded;
+  bool badStep;
+};
+
+Attempt attempt(Sweeper s, const Vec3& c, const Vec3& horizontal, float dy, float step) {
+  Vec3 p = c;
+  const float up = step + std::max(dy, 0.0f);
+  if (up > 0) p = s.slide(p, Vec3(0, up, 0), Pass::Up, false);
+  const float stepRaised = std::min(step, p.y - c.y);
+  p = s.slide(p, horizontal, Pass::Side, false);
+  const float down = std::max(stepRaised, 0.0f) + std::max(-dy, 0.0f);
+  s.landedWalkable = false;
+  if (down > 0) p = s.slide(p, Vec3(0, -down, 0), Pass::Down, step > 0);
+  Attempt a{p, s.flags, s.probeGround(p), false};
+  // A step that left the capsule higher must have landed on walkable ground (or slopes could be climbed)
+  // no higher than the step offset (or the rounded bottom would ride up onto any ledge's edge).
+  const bool gained = p.y > c.y + 1e-3f;
+  a.badStep = step > 0 && gained && (!s.landedWalkable || s.landedAt - (c.y - s.bottom) > step + s.skin);
+  return a;
+}
+}  // namespace
+
+ColliderShape CharacterMover::shape() const {
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Capsule;
+  s.center = center;
+  s.radius = radius;
+  s.height = height;
+  s.axis = 1;
+  return s;
+}
+
+void CharacterMover::onDisable() {
+  Collider::onDisable();
+  velocity_ = Vec3(0);
+}
+
+void CharacterMover::move(const Vec3& delta) {
+  if (!isActiveAndEnabled() || !registered()) return;
+  PhysicsWorldImpl& impl = physics()->impl();
+  impl.prepareQuery();  // the sweeps see shapes as they are now
+  impl.poseCollider(static_cast<int>(handle().index));  // size and pose as the fields say now
+  ColliderSlot* slot = impl.collider(handle());
+  if (!slot || !slot->object) return;
+  Transform& t = transform();
+  const Vec3 start = t.position();
+  const Vec3 offset = center * t.lossyScale();
+  const auto* capsule = static_cast<const btCapsuleShape*>(slot->shape.get());
+  Sweeper s{impl,
+            slot->object.get(),
+            capsule,
+            gameObject(),
+            std::max(skinWidth, 1e-4f),
+            std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))),
+            capsule->getHalfHeight() + capsule->getRadius()};
+  const Vec3 c = s.recover(start + offset);
+  const Vec3 horizontal(delta.x, 0, delta.z);
+  const bool tryStep = grounded_ && stepOffset > 0 && glm::length(horizontal) > 1e-6f;
+  Attempt a = attempt(s, c, horizontal, delta.y, tryStep ? stepOffset : 0);
+  if (a.badStep) a = attempt(s, c, horizontal, delta.y, 0);
+  t.setPosition(a.end - offset);
+  grounded_ = a.grounded;
+  flags_ = a.flags;
+  const Time& time = world().time();
+  const float dt = time.inFixedStep ? time.fixedDeltaTime : time.deltaTime;
+  velocity_ = dt > 0 ? (t.position() - start) / dt : Vec3(0);
+  slot->velocity = velocity_;
+  slot->posed = false;  // the capsule goes where the transform now is
+  impl.poseCollider(static_cast<int>(handle().index));
+}
+
+}  // namespace ns

@@ -1,0 +1,41 @@
+#pragma once
+// The capsule character mover: an upright capsule moved by explicit steps that collide with solid
+// geometry and slide along it, climb steps up to `stepOffset` and slopes up to `slopeLimit`. Triggers
+// see it like a kinematic body. It does not fall by itself: callers add gravity to their steps.
+#include "platform/physics/Collider.h"
+
+namespace ns {
+
+class CharacterMover : public Collider {
+ public:
+  /// Which sides the last move touched.
+  enum CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4 };
+
+  float radius = 0.5f;     ///< m
+  float height = 2;        ///< m, total capsule length
+  float slopeLimit = 45;   ///< degrees: steeper surfaces act as walls
+  float stepOffset = 0.3f; ///< m: ledges up to this height are climbed
+  float skinWidth = 0.01f; ///< m kept between the capsule and what it touches
+
+  /// Moves by `delta` (world m) with collision; does nothing while disabled.
+  void move(const Vec3& delta);
+  /// True when the last move ended on a surface below the capsule.
+  bool isGrounded() const { return grounded_; }
+  /// m/s of the last move (actual displacement over the step's time).
+  Vec3 velocity() const { return velocity_; }
+  unsigned collisionFlags() const { return flags_; }
+
+  ColliderShape shape() const override;
+  void appendWorldTriangles(std::vector<Vec3>&, std::vector<std::uint32_t>&) const override {}
+  void onDisable() override;
+
+ protected:
+  bool isCharacter() const override { return true; }
+
+ private:
+  bool grounded_ = false;
+  Vec3 velocity_{0};
+  unsigned flags_ = None;
+};
+
+}  // namespace ns

@@ -1,0 +1,103 @@
+#pragma once
+// Collider components: the solid or trigger shapes of an object. Sizes come from the fields, scaled by
+// the object's world scale; the shape follows the object's transform every fixed step. A collider on an
+// object with a Rigidbody, or below one, belongs to that body (it moves with it and reports as it).
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/StaticGeometry.h"
+#include "platform/physics/PhysicsHandle.h"
+
+namespace ns {
+
+class PhysicsWorld;
+class Rigidbody;
+
+/// A collider's shape in its own frame, before the object's scale.
+struct ColliderShape {
+  enum class Kind { Box, Sphere, Capsule, Mesh };
+  Kind kind = Kind::Box;
+  Vec3 center{0};
+  Vec3 size{1};       ///< box: full edge lengths
+  float radius = 0.5f;  ///< sphere, capsule
+  float height = 2;     ///< capsule: total length including both caps
+  int axis = 1;         ///< capsule: 0 X, 1 Y, 2 Z
+  const std::vector<Vec3>* vertices = nullptr;  ///< mesh
+  const std::vector<int>* indices = nullptr;    ///< mesh: three per triangle
+};
+
+class Collider : public Component, public StaticGeometry {
+ public:
+  /// A trigger volume reports entries and is never hit by rays or pushed against.
+  bool isTrigger = false;
+  /// Shape centre in the object's local frame.
+  Vec3 center{0};
+
+  /// This collider's shape, unscaled.
+  virtual ColliderShape shape() const = 0;
+  /// The enabled Rigidbody on this object or its nearest ancestor that has one, or nullptr.
+  Rigidbody* attachedRigidbody() const;
+  /// The object reports and ray hits name: the attached body's object, else this collider's object.
+  GameObject& reportObject() const;
+  /// The physics-world handle while registered (absent otherwise).
+  PhysicsHandle handle() const { return handle_; }
+  bool registered() const;
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+  /// World-space triangles of solid colliders (triggers add none).
+  void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices) const override;
+
+ protected:
+  /// Solid and trigger colliders join bodies; the character mover is its own kinematic shape.
+  virtual bool isCharacter() const { return false; }
+  PhysicsWorld* physics() const { return physics_; }
+
+ private:
+  friend struct PhysicsWorldImpl;
+  PhysicsWorld* physics_ = nullptr;
+  PhysicsHandle handle_;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1};  ///< edge lengths, m
+  ColliderShape shape() const override;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;  ///< m; scaled by the largest axis of the object's scale
+  ColliderShape shape() const override;
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;  ///< m
+  float height = 2;     ///< m, total length including the caps
+  int direction = 1;    ///< the long axis: 0 X, 1 Y, 2 Z
+  ColliderShape shape() const override;
+};
+
+/// The built-in meshes a MeshCollider can take instead of explicit vertices.
+enum class MeshShape { Custom, Plane, Quad, Cube };
+
+/// A triangle mesh (double-sided). Static or kinematic use only: it never joins a dynamic body's shape.
+class MeshCollider : public Collider {
+ public:
+  /// Custom: `vertices`/`indices`; Plane: 10 x 10 m in XZ at y 0; Quad: 1 x 1 m in XY; Cube: unit cube.
+  MeshShape mesh = MeshShape::Custom;
+  std::vector<Vec3> vertices;  ///< local positions (Custom)
+  std::vector<int> indices;    ///< three per triangle (Custom)
+  ColliderShape shape() const override;
+
+ private:
+  void fillBuiltIn() const;
+  mutable std::vector<Vec3> builtInVertices_;
+  mutable std::vector<int> builtInIndices_;
+  mutable MeshShape builtFor_ = MeshShape::Custom;
+};
+
+}  // namespace ns

@@ -1,0 +1,792 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/detail/PhysicsWorldImpl.h"
+
+namespace ns {
+
+using namespace physics_detail;
+
+namespace {
+constexpr float kContactSlop = 0.01f;   // m: a solid pair this close counts as touching
+constexpr float kTriggerSlop = 1e-4f;   // m: trigger pairs must really overlap
+constexpr float kMinExtent = 1e-3f;     // m: smallest half size a shape is built with
+
+std::uint64_t pairKey(int a, int b) {
+  const auto lo = static_cast<std::uint64_t>(std::min(a, b)), hi = static_cast<std::uint64_t>(std::max(a, b));
+  return (lo << 32) | hi;
+}
+
+bool meshTriangleOk(const std::vector<int>& idx, std::size_t t, std::size_t vertexCount) {
+  for (std::size_t k = 0; k < 3; ++k)
+    if (idx[3 * t + k] < 0 || static_cast<std::size_t>(idx[3 * t + k]) >= vertexCount) return false;
+  return true;
+}
+
+// Closest solid hit; layers are checked per collider, a body's colliders each on their own layer.
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+  ClosestRay(const PhysicsWorldImpl& impl, unsigned mask) : impl_(impl), mask_(mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    return o->getUserIndex2() == kKindBody || (layerBit(impl_.layerOf(*o)) & mask_);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    int c = -1;
+    if (r.m_collisionObject->getUserIndex2() == kKindBody) {
+      c = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      const ContactSide side = impl_.resolve(r.m_collisionObject, c);
+      if (side.collider < 0 || !(layerBit(impl_.colliders[side.collider].comp->gameObject().layer()) & mask_))
+        return m_closestHitFraction;
+    }
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    child = c;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+  int child = -1;
+  btVector3 normal{0, 0, 0};
+
+ private:
+  const PhysicsWorldImpl& impl_;
+  unsigned mask_;
+};
+
+struct RawHit {
+  float fraction;
+  const btCollisionObject* object;
+  int child;
+  btVector3 normal;
+};
+
+struct AllRays final : btCollisionWorld::RayResultCallback {
+  AllRays(const PhysicsWorldImpl& impl, unsigned mask) : closest_(impl, mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return closest_.needsCollision(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    closest_.m_closestHitFraction = 1;
+    closest_.m_collisionObject = nullptr;
+    closest_.addSingleResult(r, normalInWorldSpace);
+    if (closest_.m_collisionObject) {
+      hits.push_back({r.m_hitFraction, r.m_collisionObject, closest_.child, closest_.normal});
+      m_collisionObject = r.m_collisionObject;
+    }
+    return m_closestHitFraction;  // keep going: every hit counts
+  }
+  std::vector<RawHit> hits;
+
+ private:
+  ClosestRay closest_;
+};
+}  // namespace
+
+PhysicsWorld* findPhysics(Component& c) { return c.world().system<PhysicsWorld>(); }
+
+// ---------------------------------------------------------------- filter
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  return impl->pairAllowed(*static_cast<const btCollisionObject*>(a->m_clientObject),
+                           *static_cast<const btCollisionObject*>(b->m_clientObject));
+}
+
+// ---------------------------------------------------------------- impl: lifetime
+
+PhysicsWorldImpl::PhysicsWorldImpl() {
+  std::fill(std::begin(layerMatrix), std::end(layerMatrix), ~0u);
+  filter.impl = this;
+  dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+  dynamics.setGravity(btVector3(0, -9.81f, 0));
+  // Static shapes are posed by hand (updateSingleAabb); only moving ones need their bounds each step.
+  dynamics.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+  for (auto& b : bodies) {
+    if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+    if (b.comp) b.comp->physics_ = nullptr;
+  }
+  for (auto& s : colliders) {
+    if (s.object) dynamics.removeCollisionObject(s.object.get());
+    if (s.comp) s.comp->physics_ = nullptr;
+  }
+}
+
+ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) {
+  if (h.kind != PhysicsHandle::Kind::Collider || h.index >= colliders.size()) return nullptr;
+  ColliderSlot& s = colliders[h.index];
+  return s.live && s.generation == h.generation ? &s : nullptr;
+}
+const ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) const {
+  return const_cast<PhysicsWorldImpl*>(this)->collider(h);
+}
+BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) {
+  if (h.kind != PhysicsHandle::Kind::Body || h.index >= bodies.size()) return nullptr;
+  BodySlot& b = bodies[h.index];
+  return b.live && b.generation == h.generation ? &b : nullptr;
+}
+const BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) const {
+  return const_cast<PhysicsWorldImpl*>(this)->body(h);
+}
+
+// ---------------------------------------------------------------- impl: shapes
+
+ShapeKey PhysicsWorldImpl::keyFor(const Collider& c, const Vec3& scale) const {
+  const ColliderShape d = c.shape();
+  ShapeKey k;
+  k.kind = static_cast<int>(d.kind);
+  k.center = d.center;
+  k.scale = scale;
+  k.size = d.size;
+  k.radius = d.radius;
+  k.height = d.height;
+  k.axis = d.axis;
+  if (d.vertices && d.indices) {
+    k.meshVertices = d.vertices->size();
+    k.meshIndices = d.indices->size();
+    k.meshSource = d.vertices->data();
+  }
+  k.trigger = c.isTrigger && !c.isCharacter();
+  return k;
+}
+
+bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
+  if (s.shape) retiredShapes.push_back(std::move(s.shape));
+  if (s.meshData) retiredMeshes.push_back(std::move(s.meshData));
+  s.key = keyFor(*s.comp, scale);
+  const ColliderShape d = s.comp->shape();
+  const Vec3 a = glm::abs(scale);
+  s.mesh = d.kind == ColliderShape::Kind::Mesh;
+  switch (d.kind) {
+    case ColliderShape::Kind::Box:
+      s.shape = std::make_unique<btBoxShape>(toBt(glm::max(glm::abs(d.size) * a * 0.5f, Vec3(kMinExtent))));
+      break;
+    case ColliderShape::Kind::Sphere:
+      s.shape = std::make_unique<btSphereShape>(std::max(std::abs(d.radius) * std::max({a.x, a.y, a.z}), kMinExtent));
+      break;
+    case ColliderShape::Kind::Capsule: {
+      const int axis = std::clamp(d.axis, 0, 2);
+      const float along = a[axis], across = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+      const float r = std::max(std::abs(d.radius) * across, kMinExtent);
+      const float cylinder = std::max(std::abs(d.height) * along - 2 * r, 0.0f);
+      if (axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      else if (axis == 1) s.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      else s.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      break;
+    }
+    case ColliderShape::Kind::Mesh: {
+      if (!d.vertices || !d.indices || d.indices->size() % 3 != 0) {
+        s.comp->logError("mesh collider: {} indices is not a whole number of triangles", d.indices ? d.indices->size() : 0);
+        return false;
+      }
+      auto mesh = std::make_unique<btTriangleMesh>();
+      std::size_t bad = 0;
+      for (std::size_t t = 0; t < d.indices->size() / 3; ++t) {
+        if (!meshTriangleOk(*d.indices, t, d.vertices->size())) {
+          ++bad;
+          continue;
+        }
+        const auto& v = *d.vertices;
+        const auto& i = *d.indices;
+        mesh->addTriangle(toBt(v[i[3 * t]] * scale), toBt(v[i[3 * t + 1]] * scale), toBt(v[i[3 * t + 2]] * scale));
+      }
+      if (bad) s.comp->logError("mesh collider: {} triangles index past the {} vertices; skipped", bad, d.vertices->size());
+      if (mesh->getNumTriangles() == 0) return false;  // nothing to collide with (yet)
+      s.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+      s.meshData = std::move(mesh);
+      break;
+    }
+  }
+  return s.shape != nullptr;
+}
+
+btTransform PhysicsWorldImpl::colliderPose(const ColliderSlot& s) const {
+  const Transform& t = s.comp->transform();
+  const Quat q = s.character ? Quat(1, 0, 0, 0) : t.rotation();  // the mover's capsule stays upright
+  return btTransform(toBt(q), toBt(t.position() + q * (s.key.center * s.key.scale)));
+}
+
+// ---------------------------------------------------------------- impl: registration
+
+PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
+  world = &c.world();
+  int i;
+  if (!freeColliders.empty()) {
+    i = freeColliders.back();
+    freeColliders.pop_back();
+  } else {
+    i = static_cast<int>(colliders.size());
+    colliders.emplace_back();
+  }
+  ColliderSlot& s = colliders[i];
+  s.comp = &c;
+  s.live = true;
+  s.character = c.isCharacter();
+  s.body = -1;
+  s.inCompound = false;
+  s.posed = false;
+  s.velocity = Vec3(0);
+  buildShape(s, c.transform().lossyScale());
+  s.trigger = s.key.trigger;
+  ++liveColliders;
+  c.handle_ = {PhysicsHandle::Kind::Collider, static_cast<std::uint32_t>(i), s.generation};
+  attach(i);
+  dirty = true;
+  return c.handle_;
+}
+
+void PhysicsWorldImpl::removeCollider(const PhysicsHandle& h) {
+  ColliderSlot* s = collider(h);
+  if (!s) return;
+  const int i = static_cast<int>(h.index);
+  detach(i);
+  std::erase_if(pairs, [i](const auto& p) {
+    return static_cast<int>(p.first >> 32) == i || static_cast<int>(p.first & 0xffffffffu) == i;
+  });
+  s->shape.reset();
+  s->meshData.reset();
+  s->comp = nullptr;
+  s->live = false;
+  ++s->generation;
+  freeColliders.push_back(i);
+  --liveColliders;
+  dirty = true;
+}
+
+int PhysicsWorldImpl::findOwnerBody(const Collider& c) const {
+  for (const GameObject* o = &c.gameObject(); o; o = o->parent())
+    for (auto& comp : o->components())
+      if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && !rb->destroyed() && body(rb->handle_))
+        return static_cast<int>(rb->handle_.index);
+  return -1;
+}
+
+void PhysicsWorldImpl::attach(int slot) {
+  ColliderSlot& s = colliders[slot];
+  s.body = s.character ? -1 : findOwnerBody(*s.comp);
+  if (s.body >= 0 && !s.trigger && !s.mesh) {
+    if (!s.shape) return;
+    bodies[s.body].children.push_back(slot);
+    bodies[s.body].dirty = true;
+    s.inCompound = true;
+    dirty = true;
+    return;
+  }
+  makeStandalone(slot);
+}
+
+void PhysicsWorldImpl::makeStandalone(int slot) {
+  ColliderSlot& s = colliders[slot];
+  if (!s.shape) return;
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(s.shape.get());
+  obj->setUserIndex(slot);
+  obj->setUserIndex2(kKindCollider);
+  int group, mask, flags;
+  if (s.character) {
+    group = kGroupCharacter, mask = kGroupBody | kGroupTrigger, flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+  } else if (s.trigger) {
+    group = kGroupTrigger, mask = kGroupStatic | kGroupBody | kGroupKinematic | kGroupCharacter;
+    flags = btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT;
+  } else if (s.body >= 0) {
+    group = kGroupKinematic, mask = kGroupBody | kGroupTrigger, flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+  } else {
+    group = kGroupStatic, mask = kGroupBody | kGroupTrigger, flags = btCollisionObject::CF_STATIC_OBJECT;
+  }
+  obj->setCollisionFlags(flags);
+  // Static shapes sleep so the step skips their bounds; everything else stays awake for its pairs.
+  obj->forceActivationState(group == kGroupStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  const btTransform pose = colliderPose(s);
+  obj->setWorldTransform(pose);
+  obj->setInterpolationWorldTransform(pose);
+  s.lastPos = s.comp->transform().position();
+  s.lastRot = s.comp->transform().rotation();
+  s.posed = true;
+  dynamics.addCollisionObject(obj.get(), group, mask);
+  s.object = std::move(obj);
+}
+
+void PhysicsWorldImpl::detach(int slot) {
+  ColliderSlot& s = colliders[slot];
+  if (s.inCompound && s.body >= 0) {
+    BodySlot& b = bodies[s.body];
+    if (b.compound) {
+      for (int k = 0; k < b.compound->getNumChildShapes(); ++k)
+        if (b.compound->getChildShape(k) == s.shape.get()) {
+          b.compound->removeChildShapeByIndex(k);
+          break;
+        }
+    }
+    std::erase(b.children, slot);
+    b.dirty = true;  // the child order and the mass need rebuilding; queries rebuild first
+    dirty = true;
+  } else if (s.object) {
+    dynamics.removeCollisionObject(s.object.get());
+    s.object.reset();
+  }
+  s.inCompound = false;
+  s.body = -1;
+}
+
+PhysicsHandle PhysicsWorldImpl::addBody(Rigidbody& rb) {
+  world = &rb.world();
+  int i;
+  if (!freeBodies.empty()) {
+    i = freeBodies.back();
+    freeBodies.pop_back();
+  } else {
+    i = static_cast<int>(bodies.size());
+    bodies.emplace_back();
+  }
+  BodySlot& b = bodies[i];
+  b.comp = &rb;
+  b.live = true;
+  b.dirty = true;
+  b.posed = false;
+  b.children.clear();
+  b.placeholder = std::make_unique<btSphereShape>(0.05f);
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.placeholder.get());
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserIndex(i);
+  b.body->setUserIndex2(kKindBody);
+  b.body->setLinearVelocity(toBt(rb.velocity_));
+  b.body->setAngularVelocity(toBt(rb.angularVelocity_));
+  rb.handle_ = {PhysicsHandle::Kind::Body, static_cast<std::uint32_t>(i), b.generation};
+  ++liveBodies;
+  // Colliders already registered below this object now belong to it (unless a nearer body holds them).
+  for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>(true)) {
+    const ColliderSlot* cs = collider(c->handle_);
+    if (!cs || cs->character || cs->body == i || findOwnerBody(*c) != i) continue;
+    const int ci = static_cast<int>(c->handle_.index);
+    detach(ci);
+    attach(ci);
+  }
+  dirty = true;
+  return rb.handle_;
+}
+
+void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
+  BodySlot* b = body(h);
+  if (!b) return;
+  const int i = static_cast<int>(h.index);
+  b->comp->velocity_ = toGlm(b->body->getLinearVelocity());
+  b->comp->angularVelocity_ = toGlm(b->body->getAngularVelocity());
+  std::vector<int> owned;
+  for (std::size_t ci = 0; ci < colliders.size(); ++ci)
+    if (colliders[ci].live && colliders[ci].body == i) owned.push_back(static_cast<int>(ci));
+  for (int ci : owned) detach(ci);
+  if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+  b->inWorld = false;
+  b->live = false;
+  ++b->generation;
+  b->comp = nullptr;
+  b->body.reset();
+  b->compound.reset();
+  b->placeholder.reset();
+  b->children.clear();
+  freeBodies.push_back(i);
+  --liveBodies;
+  for (int ci : owned) attach(ci);  // to an ancestor's body, or on their own
+  dirty = true;
+}
+
+// ---------------------------------------------------------------- impl: sync
+
+void PhysicsWorldImpl::sync(bool includeStatic) {
+  for (std::size_t b = 0; b < bodies.size(); ++b)
+    if (bodies[b].live) syncBody(static_cast<int>(b));
+  for (std::size_t i = 0; i < colliders.size(); ++i)
+    if (colliders[i].live && !colliders[i].inCompound) syncStandalone(static_cast<int>(i), includeStatic);
+  retiredShapes.clear();
+  retiredMeshes.clear();
+  dirty = false;
+  if (world) syncedFrame = world->frameCount();
+}
+
+void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
+  ColliderSlot& s = colliders[slot];
+  const GameObject& go = s.comp->gameObject();
+  if (s.posed && s.object && !includeStatic && go.isStatic()) return;
+  const Transform& t = go.transform();
+  const Vec3 scale = t.lossyScale();
+  const ShapeKey key = keyFor(*s.comp, scale);
+  if (key.trigger != s.trigger || (key.kind == static_cast<int>(ColliderShape::Kind::Mesh)) != s.mesh) {
+    detach(slot);  // its role changed: it may join or leave a body's shape
+    s.trigger = key.trigger;
+    s.mesh = key.kind == static_cast<int>(ColliderShape::Kind::Mesh);
+    buildShape(s, scale);
+    attach(slot);
+    return;
+  }
+  if (!(key == s.key)) {
+    if (s.object) {
+      dynamics.removeCollisionObject(s.object.get());
+      s.object.reset();
+    }
+    if (buildShape(s, scale)) makeStandalone(slot);
+    return;
+  }
+  if (!s.object) return;
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (s.posed && p == s.lastPos && q == s.lastRot) return;
+  s.object->setWorldTransform(colliderPose(s));
+  s.lastPos = p;
+  s.lastRot = q;
+  s.posed = true;
+  dynamics.updateSingleAabb(s.object.get());
+}
+
+namespace {
+btTransform childPose(const ColliderSlot& c, const Vec3& bodyPos, const Quat& bodyInv) {
+  const Transform& ct = c.comp->transform();
+  const Quat rq = bodyInv * ct.rotation();
+  const Vec3 rp = bodyInv * (ct.position() - bodyPos) + rq * (c.key.center * c.key.scale);
+  return btTransform(toBt(rq), toBt(rp));
+}
+}  // namespace
+
+void PhysicsWorldImpl::syncBody(int bi) {
+  BodySlot& b = bodies[bi];
+  const Rigidbody& rb = *b.comp;
+  if (rb.isKinematic != b.kinematic || std::max(rb.mass, 1e-4f) != b.mass || rb.useGravity != b.gravity ||
+      rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.freezeRotation != b.freeze)
+    b.dirty = true;
+  // Children whose role changed leave the compound; children whose size or scale changed are rebuilt.
+  for (std::size_t k = 0; k < b.children.size();) {
+    const int ci = b.children[k];
+    ColliderSlot& c = colliders[ci];
+    const Vec3 scale = c.comp->transform().lossyScale();
+    const ShapeKey key = keyFor(*c.comp, scale);
+    if (key.trigger != c.trigger || key.kind == static_cast<int>(ColliderShape::Kind::Mesh)) {
+      detach(ci);
+      c.trigger = key.trigger;
+      buildShape(c, scale);
+      attach(ci);
+      continue;  // the slot left b.children
+    }
+    if (!(key == c.key)) {
+      buildShape(c, scale);
+      b.dirty = true;
+    }
+    ++k;
+  }
+  const Transform& t = rb.transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  if (b.dirty) {
+    rebuildBody(bi);
+    return;
+  }
+  bool moved = false;
+  if (b.compound) {
+    const Quat inv = glm::conjugate(q);
+    for (std::size_t k = 0; k < b.children.size(); ++k) {
+      const btTransform rel = childPose(colliders[b.children[k]], p, inv);
+      if (!(rel == b.compound->getChildTransform(static_cast<int>(k)))) {
+        b.compound->updateChildTransform(static_cast<int>(k), rel, false);
+        moved = true;
+      }
+    }
+    if (moved) b.compound->recalculateLocalAabb();
+  }
+  if (b.kinematic) {
+    // Bullet derives the kinematic velocity from the last pose to this one.
+    b.body->setWorldTransform(btTransform(toBt(q), toBt(p)));
+    moved = true;
+  } else if (p != b.writtenPos || q != b.writtenRot) {
+    const btTransform pose(toBt(q), toBt(p));
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.body->activate(true);
+    b.writtenPos = p;
+    b.writtenRot = q;
+    moved = true;
+  }
+  if (moved && b.inWorld) dynamics.updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorldImpl::applyBodyParams(BodySlot& b) {
+  const Rigidbody& rb = *b.comp;
+  btRigidBody& body = *b.body;
+  b.kinematic = rb.isKinematic;
+  b.mass = std::max(rb.mass, 1e-4f);
+  b.gravity = rb.useGravity;
+  b.drag = rb.drag;
+  b.angularDrag = rb.angularDrag;
+  b.freeze = rb.freezeRotation;
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+  if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;  // nothing solid to touch
+  if (b.kinematic) {
+    body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    btVector3 inertia(0, 0, 0);
+    body.getCollisionShape()->calculateLocalInertia(b.mass, inertia);
+    body.setCollisionFlags(flags);
+    body.setMassProps(b.mass, inertia);
+    body.forceActivationState(ACTIVE_TAG);
+  }
+  body.updateInertiaTensor();
+  body.setFlags(b.gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // Bullet keeps (1 - damping)^t of the velocity; drag d keeps e^(-d t).
+  body.setDamping(1 - std::exp(-std::max(0.0f, b.drag)), 1 - std::exp(-std::max(0.0f, b.angularDrag)));
+  body.setAngularFactor(b.freeze ? 0 : 1);
+}
+
+void PhysicsWorldImpl::rebuildBody(int bi) {
+  BodySlot& b = bodies[bi];
+  if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+  b.inWorld = false;
+  const Transform& t = b.comp->transform();
+  const Vec3 p = t.position();
+  const Quat q = t.rotation();
+  const Quat inv = glm::conjugate(q);
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+  for (int ci : b.children) compound->addChildShape(childPose(colliders[ci], p, inv), colliders[ci].shape.get());
+  b.body->setCollisionShape(b.children.empty() ? b.placeholder.get() : compound.get());
+  b.compound = std::move(compound);
+  applyBodyParams(b);
+  if (b.kinematic || !b.posed || p != b.writtenPos || q != b.writtenRot) {
+    const btTransform pose(toBt(q), toBt(p));
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.writtenPos = p;
+    b.writtenRot = q;
+    b.posed = true;
+  }
+  const int group = b.kinematic ? kGroupKinematic : kGroupBody;
+  const int mask = b.kinematic ? kGroupBody | kGroupTrigger : kGroupAll;
+  dynamics.addRigidBody(b.body.get(), group, mask);
+  if (!b.gravity) b.body->setGravity(btVector3(0, 0, 0));
+  b.inWorld = true;
+  b.dirty = false;
+}
+
+void PhysicsWorldImpl::writeBack() {
+  for (auto& b : bodies) {
+    if (!b.live || !b.inWorld || b.kinematic || !b.body->isActive()) continue;
+    const btTransform& wt = b.body->getWorldTransform();
+    Transform& t = b.comp->transform();
+    t.setPosition(toGlm(wt.getOrigin()));
+    t.setRotation(glm::normalize(toGlm(wt.getRotation())));
+    b.writtenPos = t.position();  // read back, so the next sync sees no teleport
+    b.writtenRot = t.rotation();
+  }
+  // Triggers and meshes riding on a dynamic body follow it now, not a step late.
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    ColliderSlot& s = colliders[i];
+    if (s.live && s.object && s.body >= 0 && !bodies[s.body].kinematic) syncStandalone(static_cast<int>(i), true);
+  }
+}
+
+// ---------------------------------------------------------------- impl: contacts
+
+ContactSide PhysicsWorldImpl::resolve(const btCollisionObject* o, int childIndex) const {
+  ContactSide side;
+  const int i = o->getUserIndex();
+  if (o->getUserIndex2() == kKindBody) {
+    const BodySlot& b = bodies[i];
+    side.body = i;
+    if (childIndex >= 0 && childIndex < static_cast<int>(b.children.size())) side.collider = b.children[childIndex];
+    else if (!b.children.empty()) side.collider = b.children.front();
+  } else {
+    side.collider = i;
+    side.body = colliders[i].body;
+  }
+  return side;
+}
+
+GameObject& PhysicsWorldImpl::reportObject(int slot) const {
+  const ColliderSlot& s = colliders[slot];
+  return s.body >= 0 ? bodies[s.body].comp->gameObject() : s.comp->gameObject();
+}
+
+int PhysicsWorldImpl::layerOf(const btCollisionObject& o) const {
+  const int i = o.getUserIndex();
+  return o.getUserIndex2() == kKindBody ? bodies[i].comp->gameObject().layer() : colliders[i].comp->gameObject().layer();
+}
+
+bool PhysicsWorldImpl::pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const {
+  const ContactSide sa = resolve(&a, -1), sb = resolve(&b, -1);
+  if (sa.body >= 0 && sa.body == sb.body) return false;
+  const bool movesA = sa.body >= 0 || (sa.collider >= 0 && colliders[sa.collider].character);
+  const bool movesB = sb.body >= 0 || (sb.collider >= 0 && colliders[sb.collider].character);
+  if (!movesA && !movesB) return false;
+  return layersCollide(layerOf(a), layerOf(b));
+}
+
+namespace {
+struct PendingReport {
+  bool trigger;
+  Collider* collider[2];
+  GameObject* report[2];
+  Vec3 point;
+  Vec3 normal;  // points at side 0
+  Vec3 velocity[2];
+};
+
+void deliver(GameObject& o, const Contact& c, bool trigger) {
+  if (!o.activeInHierarchy()) return;
+  for (std::size_t k = 0; k < o.components().size(); ++k) {
+    Component* comp = o.components()[k].get();
+    if (comp->destroyed()) continue;
+    if (trigger) comp->onTriggerEnter(c);
+    else comp->onCollisionEnter(c);
+  }
+}
+}  // namespace
+
+void PhysicsWorldImpl::gatherAndReport() {
+  std::vector<PendingReport> reports;
+  auto sideVelocity = [&](const ContactSide& s) -> Vec3 {
+    if (s.body >= 0) {
+      const BodySlot& b = bodies[s.body];
+      return b.kinematic ? toGlm(b.body->getLinearVelocity()) : b.preStepVelocity;
+    }
+    return colliders[s.collider].velocity;
+  };
+  const int n = dispatcher.getNumManifolds();
+  for (int m = 0; m < n; ++m) {
+    const btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
+    const int points = man->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = man->getBody0();
+    const btCollisionObject* o1 = man->getBody1();
+    const bool trigger = (o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    int best = 0;
+    for (int k = 1; k < points; ++k)
+      if (man->getContactPoint(k).getDistance() < man->getContactPoint(best).getDistance()) best = k;
+    const btManifoldPoint& pt = man->getContactPoint(best);
+    if (pt.getDistance() > (trigger ? kTriggerSlop : kContactSlop)) continue;
+    const ContactSide s0 = resolve(o0, pt.m_index0), s1 = resolve(o1, pt.m_index1);
+    if (s0.collider < 0 || s1.collider < 0) continue;
+    if (!trigger) {
+      const bool dyn0 = s0.body >= 0 && !bodies[s0.body].kinematic, dyn1 = s1.body >= 0 && !bodies[s1.body].kinematic;
+      if (!dyn0 && !dyn1) continue;
+    }
+    if (!layersCollide(layerOf(*o0), layerOf(*o1))) continue;
+    auto [it, inserted] = pairs.try_emplace(pairKey(s0.collider, s1.collider), stepCount);
+    it->second = stepCount;
+    if (!inserted) continue;
+    reports.push_back({trigger,
+                       {colliders[s0.collider].comp, colliders[s1.collider].comp},
+                       {&reportObject(s0.collider), &reportObject(s1.collider)},
+                       toGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+                       toGlm(pt.m_normalWorldOnB),
+                       {sideVelocity(s0), sideVelocity(s1)}});
+  }
+  std::erase_if(pairs, [this](const auto& p) { return p.second != stepCount; });
+  for (const PendingReport& r : reports) {
+    for (int i = 0; i < 2; ++i) {
+      Contact c;
+      c.other = r.report[1 - i];
+      c.otherCollider = r.collider[1 - i];
+      c.point = r.point;
+      c.normal = i == 0 ? r.normal : -r.normal;
+      c.relativeVelocity = r.velocity[1 - i] - r.velocity[i];
+      GameObject& own = r.collider[i]->gameObject();
+      deliver(own, c, r.trigger);
+      if (r.report[i] != &own) deliver(*r.report[i], c, r.trigger);
+    }
+  }
+}
+
+void PhysicsWorldImpl::step(World& w, float dt) {
+  world = &w;
+  sync(false);
+  for (auto& b : bodies)
+    if (b.live && b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
+  dynamics.stepSimulation(dt, 0);
+  ++stepCount;
+  writeBack();
+  gatherAndReport();
+}
+
+void PhysicsWorldImpl::fillHit(const btVector3& from, const btVector3& to, float fraction, const btCollisionObject* o,
+                               int child, const btVector3& normal, float maxDistance, RaycastHit& out) const {
+  const ContactSide side = resolve(o, child);
+  out.point = toGlm(from.lerp(to, fraction));
+  out.normal = normal.length2() > 0 ? toGlm(normal.normalized()) : Vec3(0);
+  out.distance = fraction * maxDistance;
+  out.collider = colliders[side.collider].comp;
+  out.colliderObject = &out.collider->gameObject();
+  out.rigidbody = side.body >= 0 ? bodies[side.body].comp : nullptr;
+  out.object = out.rigidbody ? &out.rigidbody->gameObject() : out.colliderObject;
+}
+
+// ---------------------------------------------------------------- the service
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsWorldImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const { return toGlm(impl_->dynamics.getGravity()); }
+void PhysicsWorld::setGravity(const Vec3& g) { impl_->dynamics.setGravity(toBt(g)); }
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, unsigned layerMask,
+                           RaycastHit& out) {
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
+  maxDistance = std::min(maxDistance, kMaxRayDistance);
+  impl_->prepareQuery();
+  const btVector3 from = toBt(origin), to = toBt(origin + direction * (maxDistance / len));
+  ClosestRay cb(*impl_, layerMask);
+  impl_->dynamics.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  impl_->fillHit(from, to, cb.m_closestHitFraction, cb.m_collisionObject, cb.child, cb.normal, maxDistance, out);
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 unsigned layerMask) {
+  std::vector<RaycastHit> out;
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0)) return out;
+  maxDistance = std::min(maxDistance, kMaxRayDistance);
+  impl_->prepareQuery();
+  const btVector3 from = toBt(origin), to = toBt(origin + direction * (maxDistance / len));
+  AllRays cb(*impl_, layerMask);
+  impl_->dynamics.rayTest(from, to, cb);
+  std::sort(cb.hits.begin(), cb.hits.end(), [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });
+  out.resize(cb.hits.size());
+  for (std::size_t i = 0; i < cb.hits.size(); ++i)
+    impl_->fillHit(from, to, cb.hits[i].fraction, cb.hits[i].object, cb.hits[i].child, cb.hits[i].normal, maxDistance,
+                   out[i]);
+  return out;
+}
+
+void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return;
+  auto set = [&](int a, int b) {
+    if (ignore) impl_->layerMatrix[a] &= ~(1u << b);
+    else impl_->layerMatrix[a] |= 1u << b;
+  };
+  set(layerA, layerB);
+  set(layerB, layerA);
+  // Pairs the broadphase already holds were filtered with the old matrix.
+  auto& objects = impl_->dynamics.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) impl_->dynamics.refreshBroadphaseProxy(objects[i]);
+}
+
+bool PhysicsWorld::layersCollide(int layerA, int layerB) const { return impl_->layersCollide(layerA, layerB); }
+
+void PhysicsWorld::syncTransforms() { impl_->sync(true); }
+
+bool PhysicsWorld::alive(const PhysicsHandle& h) const {
+  return h.kind == PhysicsHandle::Kind::Body ? impl_->body(h) != nullptr : impl_->collider(h) != nullptr;
+}
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+
+void PhysicsWorld::fixedStep(World& world, float dt) { impl_->step(world, dt); }
+
+}  // namespace ns

@@ -1,0 +1,177 @@
+#pragma once
+// Library side of the physics world, shared by the physics components' .cpp files only.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace ns {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toGlm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+namespace physics_detail {
+// Broadphase groups. Static colliders only meet bodies and triggers; triggers meet anything that moves.
+enum Group : int {
+  kGroupStatic = 1,
+  kGroupBody = 2,       // dynamic rigid bodies
+  kGroupKinematic = 4,  // kinematic bodies and shapes that follow a body without joining its compound
+  kGroupTrigger = 8,
+  kGroupCharacter = 16,
+  kGroupAll = 31,
+};
+// btCollisionObject user index 2: what user index 1 points at.
+enum ObjectKind : int { kKindCollider = 0, kKindBody = 1 };
+}  // namespace physics_detail
+
+/// The scaled dimensions a shape was built from; a change means a rebuild.
+struct ShapeKey {
+  int kind = -1;
+  Vec3 center{0};
+  Vec3 scale{0};
+  Vec3 size{0};
+  float radius = 0, height = 0;
+  int axis = 0;
+  std::size_t meshVertices = 0, meshIndices = 0;
+  const void* meshSource = nullptr;
+  bool trigger = false;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderSlot {
+  Collider* comp = nullptr;
+  std::uint32_t generation = 0;
+  bool live = false;
+  bool character = false;
+  bool trigger = false;
+  bool mesh = false;
+  int body = -1;  // owning body slot, or -1
+  bool inCompound = false;
+  ShapeKey key;
+  std::unique_ptr<btTriangleMesh> meshData;
+  std::unique_ptr<btCollisionShape> shape;    // null when the description is unusable
+  std::unique_ptr<btCollisionObject> object;  // standalone shapes only
+  Vec3 lastPos{0};
+  Quat lastRot{1, 0, 0, 0};
+  bool posed = false;
+  Vec3 velocity{0};  // character movers: the last move's velocity
+};
+
+struct BodySlot {
+  Rigidbody* comp = nullptr;
+  std::uint32_t generation = 0;
+  bool live = false;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionShape> placeholder;  // stands in while the body has no solid collider
+  std::unique_ptr<btRigidBody> body;
+  std::vector<int> children;  // compound child i is collider slot children[i]
+  bool dirty = true;          // compound, mass or flags need rebuilding
+  bool inWorld = false;
+  bool kinematic = false;
+  float mass = 0, drag = -1, angularDrag = -1;
+  bool gravity = true, freeze = false;
+  Vec3 writtenPos{0};  // the pose last written to (and read back from) the transform
+  Quat writtenRot{1, 0, 0, 0};
+  bool posed = false;
+  Vec3 preStepVelocity{0};
+};
+
+/// One side of a contact: a collider slot and the body slot it belongs to (or -1).
+struct ContactSide {
+  int collider = -1;
+  int body = -1;
+};
+
+struct PhysicsWorldImpl;
+
+/// Keeps out pairs of the same body, pairs of layers that do not collide, and pairs with nothing moving.
+struct PairFilter : btOverlapFilterCallback {
+  PhysicsWorldImpl* impl = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct PhysicsWorldImpl {
+  PhysicsWorldImpl();
+  ~PhysicsWorldImpl();
+
+  // --- registration (components call these from their hooks)
+  PhysicsHandle addCollider(Collider& c);
+  void removeCollider(const PhysicsHandle& h);
+  PhysicsHandle addBody(Rigidbody& rb);
+  void removeBody(const PhysicsHandle& h);
+  ColliderSlot* collider(const PhysicsHandle& h);
+  BodySlot* body(const PhysicsHandle& h);
+  const ColliderSlot* collider(const PhysicsHandle& h) const;
+  const BodySlot* body(const PhysicsHandle& h) const;
+
+  // --- the step
+  void step(World& w, float dt);
+  /// Brings shapes to their transforms; static objects only when `includeStatic` or never posed.
+  void sync(bool includeStatic);
+  /// Before a query: syncs once per frame and after registrations.
+  void prepareQuery() {
+    if (dirty || (world && world->frameCount() != syncedFrame)) sync(false);
+  }
+
+  /// Brings one standalone collider (a mover's capsule) to its transform and size now.
+  void poseCollider(int slot) { syncStandalone(slot, true); }
+
+  // --- shared helpers
+  ContactSide resolve(const btCollisionObject* o, int childIndex) const;
+  GameObject& reportObject(int colliderSlot) const;
+  bool pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
+  int layerOf(const btCollisionObject& o) const;
+  bool layersCollide(int a, int b) const { return (layerMatrix[a & 31] >> (b & 31)) & 1u; }
+  void fillHit(const btVector3& from, const btVector3& to, float fraction, const btCollisionObject* o, int child,
+               const btVector3& normal, float maxDistance, RaycastHit& out) const;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  World* world = nullptr;
+  long syncedFrame = -1;
+  bool dirty = false;
+  std::uint64_t stepCount = 0;
+  std::vector<ColliderSlot> colliders;
+  std::vector<int> freeColliders;
+  std::vector<BodySlot> bodies;
+  std::vector<int> freeBodies;
+  std::size_t liveColliders = 0, liveBodies = 0;
+  std::unordered_map<std::uint64_t, std::uint64_t> pairs;  // collider pair -> step last seen touching
+  std::uint32_t layerMatrix[32];
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;  // freed once no compound holds them
+  std::vector<std::unique_ptr<btTriangleMesh>> retiredMeshes;
+
+ private:
+  bool buildShape(ColliderSlot& s, const Vec3& scale);
+  ShapeKey keyFor(const Collider& c, const Vec3& scale) const;
+  void attach(int slot);
+  void detach(int slot);
+  void makeStandalone(int slot);
+  int findOwnerBody(const Collider& c) const;
+  btTransform colliderPose(const ColliderSlot& s) const;
+  void syncStandalone(int slot, bool includeStatic);
+  void syncBody(int body);
+  void rebuildBody(int body);
+  void applyBodyParams(BodySlot& b);
+  void writeBack();
+  void gatherAndReport();
+};
+
+/// The physics world a component reaches, or nullptr when the world has none.
+PhysicsWorld* findPhysics(Component& c);
+
+}  // namespace ns
