@@ -154,12 +154,14 @@ TEST_F(Animating, UnknownParametersAreLoggedOnceAndIgnored) {
   EXPECT_TRUE(anim->isInState("Idle"));
   spdlog::default_logger()->sinks().pop_back();
   int aboutUnknown = 0, aboutType = 0;
+  std::string all;
   for (const std::string& line : sink->last_formatted()) {
+    all += line;
     aboutUnknown += line.find("'Grounded'") != std::string::npos;
     aboutType += line.find("'grounded' has type bool, not int") != std::string::npos;
   }
-  EXPECT_EQ(aboutUnknown, 1);
-  EXPECT_EQ(aboutType, 1);
+  EXPECT_EQ(aboutUnknown, 1) << all;
+  EXPECT_EQ(aboutType, 1) << all;
 }
 
 }  // namespace
