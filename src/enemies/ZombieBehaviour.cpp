@@ -11,10 +11,7 @@
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
-#if __has_include("platform/render/Camera.h")
 #include "platform/render/Camera.h"
-#define NS_TMP_CAMERA 1
-#endif
 #include "platform/ui/UIImage.h"
 #include "player/CharacterController.h"
 
@@ -53,15 +50,9 @@ constexpr float kBiteRange = 3;  // units of remaining path at which a zombie st
 
 // The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled one.
 const ns::GameObject* mainCamera(const ns::World& world) {
-#ifdef NS_TMP_CAMERA
-  for (ns::GameObject* o : world.findAllWithTag("MainCamera"))
-    for (ns::Camera* c : o->getComponents<ns::Camera>())
-      if (c->enabled()) return o;
+  if (const ns::Camera* cam = ns::Camera::main(world)) return &cam->gameObject();
   const ns::Camera* any = world.findObjectOfType<ns::Camera>();
   return any ? &any->gameObject() : nullptr;
-#else
-  return world.findWithTag("MainCamera");
-#endif
 }
 
 }  // namespace

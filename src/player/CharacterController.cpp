@@ -152,7 +152,9 @@ void CharacterController::onFixedUpdate() {
   ns::CharacterMover* motor = controller.get();
   if (isenabled && motor) walkStep(*motor);
   if (!mb_AutoMove) {
-    if (motor) motor->setEnabled(false);
+    // The mover stays on while walking is processed: disabling it between steps would drop its
+    // measured velocity and take it out of the physics step that reports the trigger volumes.
+    if (motor && !isenabled) motor->setEnabled(false);
     return;
   }
   if (motor) motor->setEnabled(true);

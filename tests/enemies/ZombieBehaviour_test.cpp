@@ -59,8 +59,10 @@ struct Mission {
     ns::GameObject& fill = tw.world.createObject("Fill", &bar);
     fill.addComponent<ns::UIImage>().fillAmount = 1;
     z.addComponent<ns::Animator>().controller = {"zombie", controller};
-    auto& agent = z.addComponent<ns::NavMeshAgent>();
-    agent.speed = 0;  // stands where it is put unless a state gives it a speed
+    if (!head) {  // a head rides on its body and has no agent of its own
+      auto& agent = z.addComponent<ns::NavMeshAgent>();
+      agent.speed = 0;  // stands where it is put unless a state gives it a speed
+    }
     auto& zb = z.addComponent<ZombieBehaviour>();
     zb.HealthBar = &bar;
     zb.animationState = state;
@@ -163,11 +165,12 @@ TEST(ZombieBite, BitesEverySecondWithinThreeUnitsAndStopsBeyondThem) {
   m.game->isGameStarted = true;
   m.player->transform().setPosition({0, 0, 2});
   ZombieBehaviour& z = m.zombie({0, 0, 0});
-  m.tw.seconds(5.5f);  // no target before 5 s, and the first bite a second after the cycle starts
-  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+  m.tw.seconds(4.9f);  // no target before 5 s
   EXPECT_EQ(z.animationState, ZombieAnimations::idle);
-  m.tw.seconds(1.0f);
+  m.tw.seconds(0.6f);  // the cycle starts, and its first bite comes a second later
   EXPECT_EQ(z.animationState, ZombieAnimations::attack);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+  m.tw.seconds(1.0f);
   EXPECT_FLOAT_EQ(m.player->hitpoints, 90);
   m.tw.seconds(2.0f);
   EXPECT_FLOAT_EQ(m.player->hitpoints, 70);

@@ -104,6 +104,7 @@ struct Arena {
     GameUiManager::Enablezoom = false;
     GameUiManager::CheckCrouch = false;
     GameUiManager::CheckJump = false;
+    GameController::isLevelFail = false;
   }
   void start() {
     player->gameObject().setActive(true);
@@ -204,11 +205,13 @@ TEST(PlayerWalk, ShootingZoomAndCrouchSlowTheWalk) {
     SCOPED_TRACE(r.name);
     Arena a;
     a.start();
+    a.keys().setAxisRaw("Vertical", 1);
+    a.tw.seconds(1);  // running freely first, so a slowed walk shows the "speed" parameter falling
+    EXPECT_GT(a.weaponAnim->getFloat("speed"), 6);
     raycastfire::IsShooting = r.shooting;
     GameUiManager::Enablezoom = r.zoom;
     GameUiManager::CheckCrouch = r.crouch;
-    a.keys().setAxisRaw("Vertical", 1);
-    a.tw.seconds(1);
+    a.tw.seconds(0.5f);
     const ns::Vec3 from = a.position();
     a.tw.seconds(1);
     const ns::Vec3 moved = a.position() - from;
