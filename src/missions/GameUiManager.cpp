@@ -14,7 +14,7 @@
 #include "promo/AdScript.h"
 
 namespace {
-constexpr float kSlideTime = 1;          // s, the briefing panel sliding in or out
+constexpr float kSlideTime = 1;             // s, the briefing panel sliding in or out
 constexpr float kBriefingTextDelay = 0.1f;  // s; the chosen level's director registers first
 constexpr float kBriefingOutX = 5000;
 constexpr float kBriefingInFromX = -1000;

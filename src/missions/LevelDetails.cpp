@@ -11,8 +11,8 @@
 #include "player/Virtualjoystick.h"
 
 namespace {
-constexpr float kNextWaveDelay = 3;   // s between a cleared wave and the next one opening
-constexpr float kResultDelay = 3;     // s between the last kill and the result page
+constexpr float kNextWaveDelay = 3;  // s between a cleared wave and the next one opening
+constexpr float kResultDelay = 3;    // s between the last kill and the result page
 constexpr float kCompleteTextTime = 2;
 const ns::Vec3 kJoystickPosition{300, 35, 0};
 }  // namespace
@@ -55,8 +55,8 @@ void LevelDetails::registerWave(int index) {
   if (wave.zombieObj) {
     for (ZombieBehaviour* z : wave.zombieObj->getComponentsInChildren<ZombieBehaviour>()) zBehaviour.emplace_back(z);
   } else {
-    logError("level '{}': wave {}: zombieObj is not set; only its {} stored entries count", gameObject().name(),
-             index, stored);
+    logError("level '{}': wave {}: zombieObj is not set; only its {} stored entries count", gameObject().name(), index,
+             stored);
   }
   checkStoredEntries(index, wave, stored);
   for (const auto& z : zBehaviour) {
@@ -65,9 +65,10 @@ void LevelDetails::registerWave(int index) {
   }
   if (!wave.zombieList.empty()) return;
   if (wave.zombieObj && !wave.zombieObj->activeInHierarchy()) {
-    logError("level '{}': wave {}: its object '{}' is inactive at start and no entries are stored with it, so the "
-             "wave has no targets and can never be cleared",
-             gameObject().name(), index, wave.zombieObj->name());
+    logError(
+        "level '{}': wave {}: its object '{}' is inactive at start and no entries are stored with it, so the "
+        "wave has no targets and can never be cleared",
+        gameObject().name(), index, wave.zombieObj->name());
   } else {
     logError("level '{}': wave {} has no targets and can never be cleared", gameObject().name(), index);
   }
@@ -97,7 +98,8 @@ void LevelDetails::checkStoredEntries(int index, const WaveInfo& wave, std::size
 
 void LevelDetails::ShowTarget() {
   if (!remainingTargetsText) return;
-  remainingTargetsText->text = " " + std::to_string(zombiesKilledCount) + "/" + std::to_string(totalTargetWhenLevelStart);
+  remainingTargetsText->text =
+      " " + std::to_string(zombiesKilledCount) + "/" + std::to_string(totalTargetWhenLevelStart);
 }
 
 void LevelDetails::CheckZombieCount() {
@@ -121,7 +123,8 @@ void LevelDetails::CheckZombieCount() {
     return;
   }
   GameController::isLevelComplete = true;
-  if (GameController::instance) GameController::instance->ShowExtraText("Great Job. Level Complete.", kCompleteTextTime);
+  if (GameController::instance)
+    GameController::instance->ShowExtraText("Great Job. Level Complete.", kCompleteTextTime);
   if (GameUiManager::instance) {
     GameUiManager::instance->invoke("ShowResultPage", kResultDelay);
   } else {

@@ -50,10 +50,14 @@ TEST(GameController, KillTextsFloatUnderTheHudAndSpeakTheirPraise) {
   MissionScene s;
   GameController& gc = s.gc();
   const std::pair<const char*, ns::Asset<ns::AudioClip> GameController::*> table[] = {
-      {"Excellent Shot.", &GameController::excellent}, {"Fantastic.", &GameController::fantastic},
-      {"Awsome.", &GameController::awsome},           {"Good shot.", &GameController::goodShot},
-      {"crazy.", &GameController::crazy},             {"Amazing.", &GameController::amazing},
-      {"Marvelous.", &GameController::marvelous},     {"Tricky shot.", &GameController::trickyshot},
+      {"Excellent Shot.", &GameController::excellent},
+      {"Fantastic.", &GameController::fantastic},
+      {"Awsome.", &GameController::awsome},
+      {"Good shot.", &GameController::goodShot},
+      {"crazy.", &GameController::crazy},
+      {"Amazing.", &GameController::amazing},
+      {"Marvelous.", &GameController::marvelous},
+      {"Tricky shot.", &GameController::trickyshot},
   };
   for (const auto& [text, field] : table) gc.*field = clip(text);
   s.frames(1);

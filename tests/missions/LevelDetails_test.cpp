@@ -128,8 +128,8 @@ TEST(LevelDirector, LoadTimeChecksNameTheLevelAndTheWave) {
     const char* says;
   };
   const Case cases[] = {
-      {"an inactive wave with nothing stored",
-       [](MissionScene& s) { s.level().waveInfo[1].zombieList.clear(); }, "inactive at start"},
+      {"an inactive wave with nothing stored", [](MissionScene& s) { s.level().waveInfo[1].zombieList.clear(); },
+       "inactive at start"},
       {"a stored entry from another wave",
        [](MissionScene& s) { s.level().waveInfo[1].zombieList.push_back(&s.zombie("Wave1/Z1")); },
        "('Z1') is not under the wave's object 'Wave2'"},
