@@ -23,7 +23,7 @@ bool sameName(std::string_view a, std::string_view b) {
          });
 }
 
-constexpr std::array<std::string_view, 16> kKnownArgs{"x",
+constexpr std::array<std::string_view, 15> kKnownArgs{"x",
                                                       "y",
                                                       "z",
                                                       "position",
@@ -37,8 +37,7 @@ constexpr std::array<std::string_view, 16> kKnownArgs{"x",
                                                       "ignoretimescale",
                                                       "oncomplete",
                                                       "oncompletetarget",
-                                                      "oncompleteparams",
-                                                      "name"};
+                                                      "oncompleteparams"};
 
 void report(const GameObject& obj, std::string_view message) {
   logSystem(LogLevel::Error, "tween", fmt::format("object '{}': {}", obj.name(), message));
