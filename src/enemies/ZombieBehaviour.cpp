@@ -92,7 +92,9 @@ void ZombieBehaviour::setAgentSpeed(float s) {
 void ZombieBehaviour::AnimationBehaviour() {
   if (thisIsHead) return;
   switch (animationState) {
-    case ZombieAnimations::idle: trigger("Idle"); break;
+    case ZombieAnimations::idle:
+      trigger("Idle");
+      break;
     case ZombieAnimations::walk:
       trigger("Walk");
       setAgentSpeed(walkSpeed);
@@ -105,11 +107,21 @@ void ZombieBehaviour::AnimationBehaviour() {
       trigger(attackIndex == 1 ? "Attack1" : "Attack2");
       attackIndex = attackIndex == 1 ? 2 : 1;
       break;
-    case ZombieAnimations::dead1: playDeath(); break;
-    case ZombieAnimations::crawlIdle: trigger("CrawlIdle"); break;
-    case ZombieAnimations::crawlWalk: trigger("CrawlWalk"); break;
-    case ZombieAnimations::crawlAttack: trigger("CrawlAttack"); break;
-    case ZombieAnimations::crawlDead: trigger("CrawlDead"); break;
+    case ZombieAnimations::dead1:
+      playDeath();
+      break;
+    case ZombieAnimations::crawlIdle:
+      trigger("CrawlIdle");
+      break;
+    case ZombieAnimations::crawlWalk:
+      trigger("CrawlWalk");
+      break;
+    case ZombieAnimations::crawlAttack:
+      trigger("CrawlAttack");
+      break;
+    case ZombieAnimations::crawlDead:
+      trigger("CrawlDead");
+      break;
     case ZombieAnimations::arise:
       trigger("Arise1");
       animationState = ZombieAnimations::run;
@@ -183,7 +195,8 @@ void ZombieBehaviour::ApplyDamageToPorV() {
       if (player) player->DamagePlayer(10);
       break;
     }
-    case AttackBehaviour::none: break;
+    case AttackBehaviour::none:
+      break;
   }
 }
 

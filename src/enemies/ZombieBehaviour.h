@@ -10,8 +10,16 @@
 class CharacterController;
 
 enum class ZombieAnimations {
-  idle = 0, walk = 1, run = 2, attack = 3, dead1 = 4, crawlIdle = 5, crawlWalk = 6, crawlAttack = 7,
-  crawlDead = 8, arise = 9
+  idle = 0,
+  walk = 1,
+  run = 2,
+  attack = 3,
+  dead1 = 4,
+  crawlIdle = 5,
+  crawlWalk = 6,
+  crawlAttack = 7,
+  crawlDead = 8,
+  arise = 9
 };
 enum class AttackBehaviour { attackToPlayer = 0, attackToVictim = 1, none = 2 };
 
@@ -57,7 +65,6 @@ class ZombieBehaviour : public ns::Component {
   bool startAttacking = false;
   bool attacked = false;
   ns::Ref<ns::GameObject> blastEffect;
-  static inline const std::array<std::string, 8> deadText = {"Excellent Shot.", "Fantastic.", "Awsome.",
-                                                             "Good shot.",      "crazy.",     "Amazing.",
-                                                             "Marvelous.",      "Tricky shot."};
+  static inline const std::array<std::string, 8> deadText = {
+      "Excellent Shot.", "Fantastic.", "Awsome.", "Good shot.", "crazy.", "Amazing.", "Marvelous.", "Tricky shot."};
 };

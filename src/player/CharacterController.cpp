@@ -111,7 +111,8 @@ void CharacterController::chooseGunAndLevel() {
     logError("field 'WeaponDamagevalues' is empty; the gun deals its own damage");
     return;
   }
-  Assignweapondamagevalue = WeaponDamagevalues[static_cast<std::size_t>(checkedIndex(gun, WeaponDamagevalues.size(), "gun damage"))];
+  Assignweapondamagevalue =
+      WeaponDamagevalues[static_cast<std::size_t>(checkedIndex(gun, WeaponDamagevalues.size(), "gun damage"))];
 }
 
 void CharacterController::onStart() {
@@ -130,7 +131,8 @@ void CharacterController::onStart() {
 }
 
 void CharacterController::readSteering() {
-  if (ns::GameObject* cam = mycamera.get()) reference->transform().setEulerAngles(ns::Vec3(0, cam->transform().eulerAngles().y, 0));
+  if (ns::GameObject* cam = mycamera.get())
+    reference->transform().setEulerAngles(ns::Vec3(0, cam->transform().eulerAngles().y, 0));
   forward = reference->transform().forward();
   right = ns::Vec3(forward.z, 0, -forward.x);
   if (Virtualjoystick* stick = _Joystickinput.get()) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TestWorld.h"
 #include "missions/GameController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/TestWorld.h"
 #include "missions/GameController.h"
 #include "missions/LevelDetails.h"
 #include "platform/anim/Animator.h"
@@ -16,11 +15,12 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/ui/UIImage.h"
 #include "player/CharacterController.h"
+#include "support/TestWorld.h"
 
 namespace {
 
-const std::vector<std::string> kTriggers = {"Idle",   "Walk",   "Run",       "Attack1",   "Attack2",
-                                            "Dead1",  "Dead2",  "Dead3",     "CrawlIdle", "CrawlWalk",
+const std::vector<std::string> kTriggers = {"Idle",        "Walk",      "Run",   "Attack1",   "Attack2",
+                                            "Dead1",       "Dead2",     "Dead3", "CrawlIdle", "CrawlWalk",
                                             "CrawlAttack", "CrawlDead", "Arise1"};
 
 // A controller with every trigger a zombie uses and no transitions, so set triggers stay readable.
@@ -75,9 +75,7 @@ struct Mission {
   }
 
   static ns::Animator& animOf(ZombieBehaviour& z) { return *z.gameObject().getComponent<ns::Animator>(); }
-  static ns::UIImage& fillOf(ZombieBehaviour& z) {
-    return *z.HealthBar->child(1)->getComponent<ns::UIImage>();
-  }
+  static ns::UIImage& fillOf(ZombieBehaviour& z) { return *z.HealthBar->child(1)->getComponent<ns::UIImage>(); }
   static void clearTriggers(ZombieBehaviour& z) {
     for (const auto& t : kTriggers) animOf(z).resetTrigger(t);
   }
@@ -248,9 +246,12 @@ TEST(ZombieStates, AriseThenRunsTwoSecondsLater) {
 
 TEST(ZombieStates, EachStateSetsItsTrigger) {
   const std::vector<std::pair<ZombieAnimations, const char*>> cases = {
-      {ZombieAnimations::idle, "Idle"},           {ZombieAnimations::walk, "Walk"},
-      {ZombieAnimations::run, "Run"},             {ZombieAnimations::crawlIdle, "CrawlIdle"},
-      {ZombieAnimations::crawlWalk, "CrawlWalk"}, {ZombieAnimations::crawlAttack, "CrawlAttack"},
+      {ZombieAnimations::idle, "Idle"},
+      {ZombieAnimations::walk, "Walk"},
+      {ZombieAnimations::run, "Run"},
+      {ZombieAnimations::crawlIdle, "CrawlIdle"},
+      {ZombieAnimations::crawlWalk, "CrawlWalk"},
+      {ZombieAnimations::crawlAttack, "CrawlAttack"},
       {ZombieAnimations::crawlDead, "CrawlDead"},
   };
   Mission m;

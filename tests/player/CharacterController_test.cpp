@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/TestWorld.h"
 #include "frontend/GunSelection.h"
 #include "frontend/MissionSelection.h"
 #include "frontend/PageHandler.h"
@@ -28,6 +27,7 @@
 #include "player/CamController.h"
 #include "player/Virtualjoystick.h"
 #include "player/raycastfire.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ ns::Asset<ns::Sprite> sprite(const std::string& name) {
 
 std::shared_ptr<const ns::AnimatorController> weaponController() {
   auto c = std::make_shared<ns::AnimatorController>();
-  c->params = {{"grounded", ns::ParamType::Bool, 1}, {"speed", ns::ParamType::Float, 0}, {"jump", ns::ParamType::Bool, 0}};
+  c->params = {
+      {"grounded", ns::ParamType::Bool, 1}, {"speed", ns::ParamType::Float, 0}, {"jump", ns::ParamType::Bool, 0}};
   c->states.push_back({});
   c->states.back().name = "Idle";
   return c;
@@ -198,8 +199,10 @@ struct SpeedRow {
 
 TEST(PlayerWalk, ShootingZoomAndCrouchSlowTheWalk) {
   const std::vector<SpeedRow> rows = {
-      {"free", false, false, false, 8}, {"shooting", true, false, false, 4},
-      {"zoomed", false, true, false, 4}, {"crouched", false, false, true, 4},
+      {"free", false, false, false, 8},
+      {"shooting", true, false, false, 4},
+      {"zoomed", false, true, false, 4},
+      {"crouched", false, false, true, 4},
   };
   for (const SpeedRow& r : rows) {
     SCOPED_TRACE(r.name);
@@ -218,12 +221,30 @@ TEST(PlayerWalk, ShootingZoomAndCrouchSlowTheWalk) {
     EXPECT_FLOAT_EQ(a.player->speed, r.speed);
     EXPECT_NEAR(moved.z, r.speed, r.speed * 0.05f);
     EXPECT_NEAR(moved.x, 0, 0.05f);
+    ASSERT_TRUE(a.steps->clip);
+    EXPECT_EQ(a.steps->clip->name(), "step");
     if (r.speed < 8) {
       EXPECT_LT(a.weaponAnim->getFloat("speed"), 0.5f);
     } else {
       EXPECT_GT(a.weaponAnim->getFloat("speed"), 6);
     }
   }
+}
+
+TEST(PlayerWalk, WalkInPlaceAnimatesAndStepsWithoutMoving) {
+  Arena a;
+  a.player->mb_AutoMove = true;
+  a.player->isenabled = false;
+  a.start();
+  a.tw.seconds(0.5f);  // settled on the floor
+  const ns::Vec3 from = a.position();
+  a.keys().setAxisRaw("Vertical", 1);
+  a.tw.seconds(2);
+  EXPECT_NEAR(glm::length(a.position() - from), 0, 1e-3f);
+  EXPECT_TRUE(a.mover->enabled());
+  EXPECT_GT(a.weaponAnim->getFloat("speed"), 6);
+  ASSERT_TRUE(a.steps->clip);
+  EXPECT_EQ(a.steps->clip->name(), "step");
 }
 
 struct SteerRow {
@@ -234,7 +255,10 @@ struct SteerRow {
 
 TEST(PlayerWalk, KeyboardAxesDriveAlongTheCameraYawWhileTheJoystickRests) {
   const std::vector<SteerRow> rows = {
-      {0, "Vertical", {0, 0, 1}}, {0, "Horizontal", {1, 0, 0}}, {90, "Vertical", {1, 0, 0}}, {90, "Horizontal", {0, 0, -1}},
+      {0, "Vertical", {0, 0, 1}},
+      {0, "Horizontal", {1, 0, 0}},
+      {90, "Vertical", {1, 0, 0}},
+      {90, "Horizontal", {0, 0, -1}},
   };
   for (const SteerRow& r : rows) {
     SCOPED_TRACE(std::string(r.axis) + " at yaw " + std::to_string(r.yaw));
@@ -323,7 +347,8 @@ TEST(PlayerChoice, GunAndLevelComeFromTheMenuOrTheDesignerValuesWithinRange) {
     EXPECT_EQ(player.Assignweapondamagevalue, player.WeaponDamagevalues[static_cast<std::size_t>(r.gun)]);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(player.Allguns[static_cast<std::size_t>(i)]->activeSelf(), i == r.gun) << i;
     tw.frames(1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(levels.allLevels[static_cast<std::size_t>(i)]->activeSelf(), i == r.level) << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(levels.allLevels[static_cast<std::size_t>(i)]->activeSelf(), i == r.level) << i;
     EXPECT_EQ(GameEnums::currentGun(profileStore(tw.world)), r.gun);
     EXPECT_EQ(GameEnums::currentLevel(profileStore(tw.world)), r.level);
   }

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "support/TestWorld.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UISystem.h"
+#include "support/TestWorld.h"
 
 namespace {
 
