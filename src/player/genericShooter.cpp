@@ -93,6 +93,7 @@ void genericShooter::onCreate() {
   myScript = this;
   clips_ = gameObject().getComponent<ns::ClipPlayer>();
   if (!clips_) logError("the rifle has no ClipPlayer; it cannot play its fire, reload and ready clips");
+  if (!gameObject().getComponent<weaponSway>()) logError("the rifle has no weaponSway; aiming will not steady it");
 }
 
 void genericShooter::onEnable() { lastViewState = -1; }  // routines died with the object: apply anew
@@ -119,7 +120,7 @@ void genericShooter::onstart() {
     resolver->force = force;
     resolver->projectilecount = projectilecount;
   } else {
-    logError("rayfirer is not set or carries no raycastfire; shots will not be resolved");
+    logError("field 'rayfirer' is not set or carries no raycastfire; the rifle's tuning is not handed over");
   }
   if (clips_) clips_->stop();
   if (isreloading) {
@@ -217,10 +218,12 @@ void genericShooter::fire() {
   Is_ReadyShoot = false;
   invoke("OnShoot", DelayForShoot);
   if (muzzle && !muzzle->activeSelf()) muzzle->setActive(true);
-  if (rayfirer) {
-    rayfirer->sendMessage("fire");
+  if (!rayfirer) {
+    logError("field 'rayfirer' is not set; the shot hits nothing");
+  } else if (rayfirer.get() == &gameObject()) {
+    logError("field 'rayfirer' names the rifle itself; the shot is not passed on");  // it would fire again
   } else {
-    logError("rayfirer is not set; the shot hits nothing");
+    rayfirer->sendMessage("fire");
   }
   if (fireAudioSource) {
     fireAudioSource->clip = fireSound;
@@ -291,12 +294,15 @@ ns::Routine genericShooter::deactivateShell(float waitTime) {
 
 ns::Routine genericShooter::ejectshell(float waitTime) {
   co_await ns::waitSeconds(waitTime);
-  if (!shellPos) co_return;
+  if (!shellPos) {
+    logError("field 'shellPos' is not set; no casing is ejected");
+    co_return;
+  }
   const ns::Vec3 position = shellPos->transform().position();
   const ns::Quat rotation = shellPos->transform().rotation();
   if (Bulletshells.size() < kMaxShells) {
     if (!shell) {
-      logError("shell is not set; no casing is ejected");
+      logError("field 'shell' is not set; no casing is ejected");
       co_return;
     }
     ns::GameObject& casing = world().instantiate(*shell, position, rotation);

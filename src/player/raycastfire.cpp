@@ -45,7 +45,7 @@ void raycastfire::onStart() {
   auto fill = [this](const ns::Ref<ns::GameObject>& original, std::vector<ns::Ref<ns::GameObject>>& pool,
                      const char* field) {
     if (!original) {
-      logError("{} is not set; scenery hits show no {}", field, field);
+      logError("field '{}' is not set; scenery hits leave no such effect", field);
       return;
     }
     for (int i = 0; i < kPoolSize; ++i) {
@@ -134,7 +134,7 @@ void raycastfire::hitCivilian() {
 
 void raycastfire::spawnBlood() {
   if (!BloodPart2) {
-    logError("BloodPart2 is not set; the hit shows no blood");
+    logError("field 'BloodPart2' is not set; the hit shows no blood");
     return;
   }
   world().instantiate(*BloodPart2, hit.point, onSurface(hit.normal));

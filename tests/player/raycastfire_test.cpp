@@ -14,7 +14,10 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
+#include "platform/anim/AnimationSystem.h"
+#include "player/CharacterController.h"
 #include "player/Finalbullet.h"
+#include "player/genericShooter.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -267,6 +270,27 @@ TEST_F(Shots, IsShootingHoldsUntil1Point5SecondsAfterTheLastShot) {
   world.time().timeScale = 0;
   tw.seconds(3);
   EXPECT_TRUE(raycastfire::IsShooting) << "holds while paused";
+}
+
+TEST(raycastfire, TakesTheChosenGunsDamageAndTheRiflesTuningAtStart) {
+  // The aim point comes before the player in the file; the chosen gun (number 3) is activated by the
+  // player when it is created, and the resolver reads the damage value when it starts.
+  nstest::TestWorld tw{nstest::fixtures() / "player"};
+  ns::AnimationSystem::install(tw.world);
+  tw.world.addSystem(std::make_unique<ns::PhysicsWorld>());
+  ASSERT_TRUE(tw.world.scenes().loadNow("Armoury"));
+  tw.frames(1);
+  ASSERT_TRUE(raycastfire::_instance);
+  const raycastfire& resolver = *raycastfire::_instance;
+  EXPECT_EQ(resolver.Damagevalue, 60);
+  EXPECT_EQ(resolver.projectilecount, 3);
+  EXPECT_EQ(resolver.damage, 70);
+  EXPECT_FLOAT_EQ(resolver.range, 250);
+  EXPECT_FLOAT_EQ(resolver.force, 900);
+  EXPECT_FLOAT_EQ(resolver.inaccuracy, 0.05f);
+  ASSERT_TRUE(genericShooter::myScript);
+  EXPECT_FLOAT_EQ(genericShooter::myScript->aimFOV, 40);
+  EXPECT_EQ(genericShooter::myScript->rayfirer.get(), &resolver.gameObject());
 }
 
 }  // namespace
