@@ -33,13 +33,13 @@ struct Stick {
     rect.sizeDelta = {200, 200};
     rect.anchoredPosition = {300, 100};
     bg.addComponent<ns::UIImage>();
-    ns::GameObject& knob = tw.world.createObject("JoystickKnob", &bg);
-    auto& knobRect = knob.addComponent<ns::RectTransform>();
+    ns::GameObject& knobObj = tw.world.createObject("JoystickKnob", &bg);
+    auto& knobRect = knobObj.addComponent<ns::RectTransform>();
     knobRect.sizeDelta = {80, 80};
     stick = &bg.addComponent<Virtualjoystick>();
-    stick->Joystickimage = &knob.addComponent<ns::UIImage>();
-    knob.getComponent<ns::UIImage>()->raycastTarget = false;
-    this->knob = &knobRect;
+    stick->Joystickimage = &knobObj.addComponent<ns::UIImage>();
+    knobObj.getComponent<ns::UIImage>()->raycastTarget = false;
+    knob = &knobRect;
     bg.setActive(true);
     tw.frames(1);
   }
