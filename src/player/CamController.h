@@ -40,5 +40,5 @@ class CamController : public ns::Component {
   void look(const ns::Input& input);
   ns::Ref<ns::Camera> _targetCamera;
   bool zoomMode = false;
-  int Ignorevalue = -1;   ///< finger id of the touch on the joystick, -1 for none
+  int Ignorevalue = -1;  ///< finger id of the touch on the joystick, -1 for none
 };

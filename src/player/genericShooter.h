@@ -74,6 +74,6 @@ class genericShooter : public ns::Component {
   bool canaim = true, retract = false, canfire = true, canreload = true, isreloading = false;
   float frame = 0;
   float audioTime = 0;
-  int lastViewState = -1;  ///< the view the last switch routine was started for
+  int lastViewState = -1;          ///< the view the last switch routine was started for
   ns::Ref<ns::ClipPlayer> clips_;  ///< the rifle's clip-animation component
 };

@@ -55,6 +55,7 @@ struct Rifle {
   std::unique_ptr<ns::GameObject> casingTemplate = world.createDetached("Casing");  // as a resource
   ns::GameObject& casing = *casingTemplate;
   ns::GameObject& aim = world.createObject("AimPoint", &view);
+  ns::GameObject& flash = world.createObject("Muzzle", &gun);
   ShotCounter& counter = aim.addComponent<ShotCounter>();
   ns::Camera* cam = nullptr;
   ns::ClipPlayer* clips = nullptr;
@@ -102,6 +103,7 @@ struct Rifle {
     rifle->Hands = &hands;
     rifle->shell = &casing;
     rifle->shellPos = &port;
+    rifle->muzzle = &flash;
     rifle->speed = 1;
     rifle->aimposition = {0, -0.1f, 0.2f};
     rifle->currentammo = magazine;
@@ -130,8 +132,13 @@ struct Rifle {
 TEST(genericShooter, HeldFireShootsOncePerFireClip) {
   Rifle r;
   r.build();
+  EXPECT_FALSE(r.flash.activeSelf()) << "the muzzle flash starts hidden";
+  EXPECT_TRUE(r.voice->isPlaying()) << "the ready sound";
   GameUiManager::Enableshoot = true;
-  ASSERT_LT(r.until(1, 30), 30) << "fires once the ready clip is over";
+  const int wait = r.until(1, 30);
+  EXPECT_GE(wait, 13) << "the ready clip (0.25 s) blocks the first shot";
+  ASSERT_LT(wait, 30);
+  EXPECT_TRUE(r.flash.activeSelf());
   // The fire clip lasts 0.5 s / 1.1 = 27.3 frames and blocks the next shot.
   r.tw.frames(26);
   EXPECT_EQ(r.counter.shots, 1);

@@ -9,12 +9,12 @@
 #include "missions/GameController.h"
 #include "missions/GameUiManager.h"
 #include "missions/VictimBehaviour.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
-#include "platform/anim/AnimationSystem.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
 #include "player/genericShooter.h"
@@ -242,7 +242,7 @@ TEST_F(Shots, SceneryHitsUseTwoPoolsOfTen) {
   EXPECT_EQ(copiesOf(spark), 10);
   EXPECT_NEAR(resolver->Allbulletshots[9]->transform().position().z, 9.5f, 1e-3f);
   resolver->Allbulletimpactparticle[3]->setActive(false);  // one particle came back
-  shoot();  // the eleventh: no mark left, the particle pool still serves
+  shoot();                                                 // the eleventh: no mark left, the particle pool still serves
   EXPECT_EQ(copiesOf(mark), 10);
   EXPECT_EQ(copiesOf(spark), 10);
   EXPECT_TRUE(resolver->Allbulletimpactparticle[3]->activeSelf());

@@ -32,7 +32,7 @@ TEST(weaponSway, TiltFollowsTheCameraTurnRateRoundedDownAndLimited) {
     bool aiming;
     float ytilt;
   };
-  const Case cases[] = {{100, false, 5}, {400, false, 15}, {400, true, 2.5f}, {30, false, 1},
+  const Case cases[] = {{100, false, 5},  {400, false, 15},   {400, true, 2.5f}, {30, false, 1},
                         {-30, false, -2}, {-400, false, -15}, {0, false, 0}};
   for (const Case& c : cases) {
     SwayRig rig;
