@@ -579,7 +579,15 @@ void NavigationSystem::animate(World&, float dt) {
   if (impl_->crowd && dt > 0) impl_->update(dt);
 }
 
-void NavigationSystem::sceneLoaded(World& world, const std::string& sceneName) { buildFromWorld(world, sceneName); }
+void NavigationSystem::sceneLoaded(World& world, const std::string& sceneName) {
+  NavGeometry geometry = collectStaticGeometry(world);
+  if (geometry.triangleCount() == 0) {  // menus and loading screens have no level to walk on
+    impl_->dropMesh();
+    logSystem(LogLevel::Debug, "nav", "scene " + sceneName + " has no static geometry: no navigation mesh");
+    return;
+  }
+  build(geometry, impl_->build, sceneName);
+}
 void NavigationSystem::sceneUnloading(World&) { impl_->dropMesh(); }
 
 // ------------------------------------------------------------------------ agents
