@@ -8,6 +8,8 @@
 #include "Options.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/nav/NavigationSystem.h"
 #include "platform/store/KeyValueStore.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
   ns::World world({assets, opt.seed});
   const std::filesystem::path profile = opt.profileDir.empty() ? ns::defaultProfileDir() : std::filesystem::path(opt.profileDir);
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  ns::EngineOptions engine;
+  engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
+  ns::installEngineServices(world, engine);
 
   if (!world.scenes().loadBuildList()) return 1;
   const std::string first = opt.scene.empty() ? world.scenes().buildList().front() : opt.scene;
