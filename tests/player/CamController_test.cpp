@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UISystem.h"
 #include "player/ZoomScript.h"
@@ -189,6 +190,35 @@ TEST(ZoomScript, SliderReadsItsHeightAndTheToggleUsesIt) {
   EXPECT_FLOAT_EQ(CamController::_targetFieldOfView, 40);
   l.look.ExtraZoom();
   EXPECT_FLOAT_EQ(CamController::_targetFieldOfView, 37);
+}
+
+ns::Asset<ns::Sprite> picture(const std::string& name) {
+  return {name, std::make_shared<ns::Sprite>(1, 1, std::vector<std::uint8_t>(4, 255), name)};
+}
+
+TEST(CamController, ZoomButtonPressInsideItsRectangleSwapsThePictureAndToggles) {
+  Look l;
+  ns::GameObject& button = l.world.createObject("ZoomButton", &l.canvas);
+  auto& rt = button.addComponent<ns::RectTransform>();
+  rt.anchorMin = rt.anchorMax = ns::Vec2(1, 0);
+  rt.anchoredPosition = {-100, 100};
+  rt.sizeDelta = {80, 80};
+  auto& image = button.addComponent<ns::UIImage>();
+  l.look.Tex_Zoom1 = picture("zoom1");
+  l.look.Tex_Zoom2 = picture("zoom2");
+  image.sprite = l.look.Tex_Zoom1;
+  l.look.Btn_Zoom = &image;
+  l.look._targetZoomVal = 50;
+  CamController::_targetFieldOfView = 60;
+  l.look.ButtonEventDown({500, 500});  // outside: nothing
+  EXPECT_TRUE(image.sprite == l.look.Tex_Zoom1);
+  EXPECT_FLOAT_EQ(CamController::_targetFieldOfView, 60);
+  l.look.ButtonEventDown({1180, 100});
+  EXPECT_TRUE(image.sprite == l.look.Tex_Zoom2);
+  EXPECT_FLOAT_EQ(CamController::_targetFieldOfView, 50) << "no slider: the zoom value alone";
+  l.look.ButtonEventDown({1180, 100});
+  EXPECT_TRUE(image.sprite == l.look.Tex_Zoom1);
+  EXPECT_FLOAT_EQ(CamController::_targetFieldOfView, 40) << "toggled back";
 }
 
 }  // namespace
