@@ -15,7 +15,7 @@ namespace ns {
 
 /// Converts an operation argument to the type an operation takes (numbers convert; else default).
 template <class A>
-A opArgAs(const OpArg& a) {
+std::decay_t<A> opArgAs(const OpArg& a) {  // by value: an operation may take const std::string&
   using V = std::decay_t<A>;
   if (const V* v = std::get_if<V>(&a)) return *v;
   if constexpr (std::is_arithmetic_v<V>) {
