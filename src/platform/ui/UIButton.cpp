@@ -22,19 +22,19 @@ void UIButton::click() {
   // Bindings may change this button (deactivate its page); run from a copy of the list.
   const std::vector<ButtonCall> calls = onClick;
   const auto listeners = listeners_;
-  for (std::size_t i = 0; i < calls.size(); ++i) run(calls[i], i);
+  for (std::size_t i = 0; i < calls.size(); ++i) runButtonCall(calls[i], *this, "onClick", i);
   for (const auto& l : listeners) l();
 }
 
-void UIButton::run(const ButtonCall& b, std::size_t index) {
+void runButtonCall(const ButtonCall& b, const Component& reporter, std::string_view list, std::size_t index) {
   GameObject* target = b.target.get();
   if (!target) {
-    logError("onClick[{}] '{}': the target object is missing", index, b.call);
+    reporter.logError("{}[{}] '{}': the target object is missing", list, index, b.call);
     return;
   }
   const auto dot = b.call.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == b.call.size()) {
-    logError("onClick[{}]: call '{}' is not \"ComponentType.Operation\"", index, b.call);
+    reporter.logError("{}[{}]: call '{}' is not \"ComponentType.Operation\"", list, index, b.call);
     return;
   }
   const std::string typeName = b.call.substr(0, dot);
@@ -43,12 +43,12 @@ void UIButton::run(const ButtonCall& b, std::size_t index) {
     if (opName == "SetActive")
       target->setActive(opArgAs<bool>(b.arg));
     else
-      logError("onClick[{}]: GameObject has no operation '{}'", index, opName);
+      reporter.logError("{}[{}]: GameObject has no operation '{}'", list, index, opName);
     return;
   }
   const TypeInfo* type = TypeRegistry::instance().byName(typeName);
   if (!type) {
-    logError("onClick[{}]: unknown component type '{}'", index, typeName);
+    reporter.logError("{}[{}]: unknown component type '{}'", list, index, typeName);
     return;
   }
   for (const auto& c : target->components()) {
@@ -56,7 +56,7 @@ void UIButton::run(const ButtonCall& b, std::size_t index) {
     c->call(opName, b.arg);
     return;
   }
-  logError("onClick[{}]: object '{}' has no {}", index, target->name(), typeName);
+  reporter.logError("{}[{}]: object '{}' has no {}", list, index, target->name(), typeName);
 }
 
 NS_REGISTER_RECORD(ButtonCall) {

@@ -20,6 +20,9 @@ struct ButtonCall {
   OpArg arg;
 };
 
+/// Runs one binding; problems are logged by `reporter` as "`list`[index]: ...".
+void runButtonCall(const ButtonCall& b, const Component& reporter, std::string_view list, std::size_t index);
+
 class UIButton : public Component {
  public:
   /// When false (or when an enclosing canvas group says so) the button swallows presses but never fires.
@@ -39,7 +42,6 @@ class UIButton : public Component {
   void onPointerUp(const PointerEvent&) override { pressed_ = false; }
 
  private:
-  void run(const ButtonCall& b, std::size_t index);
   std::vector<std::function<void()>> listeners_;
   bool pressed_ = false;
 };
