@@ -3,6 +3,7 @@
 
 #include "missions/GameController.h"
 #include "missions/ResultPage.h"
+#include "player/CharacterController.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIText.h"
