@@ -1,0 +1,13 @@
+#pragma once
+// What one drawn frame cost.
+
+namespace ns {
+
+struct FrameStats {
+  int cameras = 0;      ///< cameras drawn
+  int meshes = 0;       ///< renderers drawn, summed over cameras
+  int drawCalls = 0;    ///< scene and overlay draw calls
+  int uiElements = 0;   ///< images and texts drawn
+};
+
+}  // namespace ns

@@ -1,0 +1,55 @@
+#include "platform/render/detail/GlObjects.h"
+
+#include <epoxy/gl.h>
+
+namespace ns {
+
+GlHandle GlHandle::create(GlKind kind) {
+  GlHandle h;
+  h.kind_ = kind;
+  GLuint id = 0;
+  switch (kind) {
+    case GlKind::Buffer:
+      glGenBuffers(1, &id);
+      break;
+    case GlKind::VertexArray:
+      glGenVertexArrays(1, &id);
+      break;
+    case GlKind::Texture:
+      glGenTextures(1, &id);
+      break;
+  }
+  h.id_ = id;
+  return h;
+}
+
+void GlHandle::reset() {
+  if (!id_) return;
+  const GLuint id = id_;
+  switch (kind_) {
+    case GlKind::Buffer:
+      glDeleteBuffers(1, &id);
+      break;
+    case GlKind::VertexArray:
+      glDeleteVertexArrays(1, &id);
+      break;
+    case GlKind::Texture:
+      glDeleteTextures(1, &id);
+      break;
+  }
+  id_ = 0;
+}
+
+GlHandle uploadTexture(int width, int height, const std::uint8_t* rgba) {
+  GlHandle t = GlHandle::create(GlKind::Texture);
+  glBindTexture(GL_TEXTURE_2D, t.id());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+}  // namespace ns

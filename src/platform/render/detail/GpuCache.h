@@ -1,0 +1,62 @@
+#pragma once
+// What the renderer keeps on the GPU: meshes per Mesh identity, textures per picture path or sprite.
+// Entries whose source is gone are dropped by sweep().
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/detail/GlObjects.h"
+
+namespace ns {
+
+struct Mesh;
+class Sprite;
+class Assets;
+
+/// Per-instance attributes of the mesh program (see kMeshVertex).
+struct InstanceData {
+  float model[16];
+  float color[4];
+  float emission[4];  // w: 1 for unlit
+};
+
+struct GpuMesh {
+  GlHandle vao;
+  GlHandle vertices;
+  GlHandle indices;
+  int indexCount = 0;
+  std::weak_ptr<const Mesh> source;
+};
+
+class MeshCache {
+ public:
+  /// `instanceBuffer` is bound into every mesh's vertex array for the per-instance attributes.
+  explicit MeshCache(unsigned instanceBuffer) : instanceBuffer_(instanceBuffer) {}
+  /// The uploaded mesh; uploads on first sight (again when a new mesh took a freed one's address).
+  const GpuMesh& get(const std::shared_ptr<const Mesh>& mesh);
+  void sweep();
+  std::size_t size() const { return meshes_.size(); }
+
+ private:
+  unsigned instanceBuffer_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+};
+
+class TextureCache {
+ public:
+  /// The picture at `path` under the assets folder, decoded once; 0 when it cannot be read (logged once).
+  unsigned byPath(const Assets& assets, const std::string& path);
+  /// A sprite's pixels, uploaded once per sprite.
+  unsigned bySprite(const std::shared_ptr<const Sprite>& sprite);
+  void sweep();
+
+ private:
+  struct SpriteTexture {
+    GlHandle texture;
+    std::weak_ptr<const Sprite> source;
+  };
+  std::unordered_map<std::string, GlHandle> paths_;  // an empty handle remembers a failed load
+  std::unordered_map<const Sprite*, SpriteTexture> sprites_;
+};
+
+}  // namespace ns

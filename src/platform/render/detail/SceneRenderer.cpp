@@ -1,0 +1,185 @@
+#include "platform/render/detail/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/World.h"
+#include "platform/render/Billboard.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/detail/Shaders.h"
+
+namespace ns {
+namespace {
+
+constexpr int kMaxLights = 8;
+
+Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The model matrix of a billboard: its position and scale, turned to face the camera.
+glm::mat4 billboardMatrix(const Transform& t, const Billboard& b, const Camera& cam) {
+  Quat face = cam.transform().rotation();
+  if (b.upright) {
+    Vec3 fwd = cam.transform().forward();
+    fwd.y = 0;
+    face = glm::dot(fwd, fwd) > 1e-8f ? lookRotation(glm::normalize(fwd)) : Quat(1, 0, 0, 0);
+  }
+  return glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(face) * glm::scale(glm::mat4(1), t.lossyScale());
+}
+
+void clearFor(const Camera& cam, const RenderSettings& settings) {
+  glDepthMask(GL_TRUE);
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: {
+      // No sky is drawn: a skybox camera clears to the scene's sky colour.
+      const Color c = cam.clearFlags == CameraClearFlags::Skybox ? settings.clearColor : cam.backgroundColor;
+      glClearColor(c.r, c.g, c.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(TextureCache& textures)
+    : textures_(textures),
+      program_(shaders::kMeshVertex, shaders::kMeshFragment),
+      instanceBuffer_(GlHandle::create(GlKind::Buffer)),
+      meshes_(instanceBuffer_.id()) {}
+
+void SceneRenderer::setFrameUniforms(World& world, const Camera& cam) {
+  const RenderSettings& rs = world.renderSettings();
+  program_.set("uView", cam.viewMatrix());
+  program_.set("uProj", cam.projectionMatrix());
+  program_.set("uAmbient", Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b));
+  program_.set("uTexture", 0);
+  program_.set("uFogMode", rs.fog ? static_cast<int>(rs.fogMode) : 0);
+  program_.set("uFogColor", Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
+  program_.set("uFog", Vec3(rs.fogDensity, rs.fogStart, rs.fogEnd));
+
+  Vec4 pos[kMaxLights], col[kMaxLights];
+  int n = 0;
+  // Directional lights first: they light everything, so they matter most when lights are dropped.
+  std::vector<Light*> lights = world.findObjectsOfType<Light>();
+  std::stable_partition(lights.begin(), lights.end(), [](const Light* l) { return l->type == LightType::Directional; });
+  for (const Light* l : lights) {
+    if (n == kMaxLights) break;
+    const bool point = l->type == LightType::Point;
+    pos[n] = point ? Vec4(l->transform().position(), 1) : Vec4(glm::normalize(l->direction()), 0);
+    col[n] = Vec4(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, l->range);
+    ++n;
+  }
+  program_.set("uLightCount", n);
+  program_.setArray("uLightPos", pos, n);
+  program_.setArray("uLightColor", col, n);
+}
+
+void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<Renderer*>& renderers) {
+  opaque_.clear();
+  blended_.clear();
+  const glm::mat4 view = cam.viewMatrix();
+  for (Renderer* r : renderers) {
+    const GameObject& obj = r->gameObject();
+    if (!cam.drawsLayer(obj.layer())) continue;
+    const std::shared_ptr<const Mesh>& mesh = r->mesh();
+    if (!mesh || mesh->indices.empty()) continue;
+    const Material& m = r->material;
+    const Billboard* bb = obj.getComponent<Billboard>();
+    const bool billboard = bb && bb->enabled();
+    const glm::mat4 model = billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
+    Item it{&meshes_.get(mesh), m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture),
+            (view * model[3]).z, {}};
+    std::memcpy(it.data.model, glm::value_ptr(model), sizeof it.data.model);
+    const Vec4 color = rgba(m.color);
+    const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.unlit || billboard ? 1.0f : 0.0f);
+    std::memcpy(it.data.color, glm::value_ptr(color), sizeof it.data.color);
+    std::memcpy(it.data.emission, glm::value_ptr(emission), sizeof it.data.emission);
+    (billboard || m.color.a < 1 ? blended_ : opaque_).push_back(it);
+  }
+  std::sort(opaque_.begin(), opaque_.end(),
+            [](const Item& a, const Item& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture; });
+  // Blended items far to near (view space looks along +z).
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+}
+
+// Draws consecutive items sharing a mesh and texture as one instanced call, keeping their order.
+void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
+  std::size_t i = 0;
+  while (i < items.size()) {
+    std::size_t j = i;
+    batch_.clear();
+    while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture)
+      batch_.push_back(items[j++].data);
+    const Item& first = items[i];
+    program_.set("uHasTexture", first.texture ? 1 : 0);
+    if (first.texture) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, first.texture);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(InstanceData)), batch_.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(first.mesh->vao.id());
+    glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch_.size()));
+    ++stats.drawCalls;
+    stats.meshes += static_cast<int>(batch_.size());
+    i = j;
+  }
+}
+
+void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats) {
+  const RenderSettings& rs = world.renderSettings();
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!program_.ok()) return;
+
+  const std::vector<Renderer*> renderers = world.findObjectsOfType<Renderer>();
+  program_.use();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the meshes wind clockwise seen from the front (left-handed world)
+  for (Camera* cam : Camera::allCameras(world)) {
+    cam->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height)});
+    clearFor(*cam, rs);
+    collect(world, *cam, renderers);
+    setFrameUniforms(world, *cam);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    drawRuns(opaque_, stats);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawRuns(blended_, stats);
+    glDepthMask(GL_TRUE);
+    ++stats.cameras;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  // Meshes and textures whose sources were freed go now and then, not every frame.
+  if (++frame_ % 120 == 0) {
+    meshes_.sweep();
+    textures_.sweep();
+  }
+}
+
+}  // namespace ns

@@ -1,0 +1,138 @@
+#pragma once
+// GLSL sources of the renderer. Written to the subset GLSL ES 3.00 shares with GLSL 3.30 core:
+// a port swaps the version line for "#version 300 es" plus a default float precision.
+
+namespace ns::shaders {
+
+// Meshes, instanced: per instance a model matrix, a colour and the emission (w: 1 for unlit).
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aEmission;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out float vDistance;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+void main() {
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vec4 view = uView * world;
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vUv = aUv;
+  vDistance = length(view.xyz);
+  vColor = aColor;
+  vEmission = aEmission;
+  gl_Position = uProj * view;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in float vDistance;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+out vec4 outColor;
+const int kMaxLights = 8;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec4 uLightPos[kMaxLights];    // xyz direction of travel (w 0) or position (w 1)
+uniform vec4 uLightColor[kMaxLights];  // rgb colour times intensity; w range
+uniform int uFogMode;                  // 0 off, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogColor;
+uniform vec3 uFog;                     // density, start, end
+void main() {
+  vec4 base = vColor;
+  // Pictures are stored top row first.
+  if (uHasTexture == 1) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  if (vEmission.w > 0.5) {
+    outColor = base;
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  vec3 light = uAmbient;
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 dir;
+    float atten = 1.0;
+    if (uLightPos[i].w < 0.5) {
+      dir = -uLightPos[i].xyz;
+    } else {
+      vec3 d = uLightPos[i].xyz - vWorld;
+      float dist = length(d);
+      dir = d / max(dist, 1e-4);
+      atten = clamp(1.0 - dist / max(uLightColor[i].w, 1e-3), 0.0, 1.0);
+      atten *= atten;
+    }
+    light += uLightColor[i].rgb * max(dot(n, dir), 0.0) * atten;
+  }
+  vec3 lit = base.rgb * light + vEmission.rgb;
+  if (uFogMode != 0) {
+    float f;
+    if (uFogMode == 1) f = clamp((uFog.z - vDistance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+    else if (uFogMode == 2) f = exp(-uFog.x * vDistance);
+    else f = exp(-(uFog.x * vDistance) * (uFog.x * vDistance));
+    lit = mix(uFogColor, lit, f);
+  }
+  outColor = vec4(lit, base.a);
+}
+)";
+
+// Screen-space quads: a rectangle in an object's own units, placed in pixels by its matrix.
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;  // 0..1 over the quad
+uniform mat4 uModel;                // own units to pixels (origin bottom-left)
+uniform vec4 uRect;                 // x, y, width, height in own units
+uniform vec2 uScreen;               // pixels
+out vec2 vUv;
+void main() {
+  vUv = aPos;
+  vec4 p = uModel * vec4(uRect.xy + aPos * uRect.zw, 0.0, 1.0);
+  gl_Position = vec4(p.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 outColor;
+uniform vec4 uColor;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform int uFillMethod;   // 0 none, 1 horizontal, 2 vertical, 3 radial 360
+uniform int uFillOrigin;   // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+uniform int uClockwise;
+uniform float uFill;
+const float kPi = 3.14159265;
+void main() {
+  if (uFillMethod == 1) {
+    float x = uFillOrigin == 0 ? vUv.x : 1.0 - vUv.x;
+    if (x > uFill) discard;
+  } else if (uFillMethod == 2) {
+    float y = uFillOrigin == 0 ? vUv.y : 1.0 - vUv.y;
+    if (y > uFill) discard;
+  } else if (uFillMethod == 3) {
+    // The sweep starts at the origin's edge midpoint and turns about the centre.
+    vec2 d = vUv - 0.5;
+    float start = kPi * 0.5 * float(uFillOrigin - 1);  // bottom -90, right 0, top 90, left 180 degrees
+    float angle = atan(d.y, d.x);
+    float swept = uClockwise == 1 ? start - angle : angle - start;
+    float t = mod(swept + 4.0 * kPi, 2.0 * kPi) / (2.0 * kPi);
+    if (t >= uFill) discard;
+  }
+  vec4 c = uColor;
+  // Pictures and text are stored top row first.
+  if (uHasTexture == 1) c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  outColor = c;
+}
+)";
+
+}  // namespace ns::shaders

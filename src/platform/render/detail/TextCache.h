@@ -1,0 +1,37 @@
+#pragma once
+// Text drawn by the system's TrueType fonts into textures, cached per (string, pixel size, wrap
+// width, alignment) and evicted after some frames unused. Without a font it logs once and gives no
+// textures: the overlay then shows no text, and nothing else changes.
+#include <memory>
+#include <string>
+
+namespace ns {
+
+struct TextImage {
+  unsigned texture = 0;  ///< white glyphs with coverage in alpha, rows from the top
+  int width = 0;         ///< pixels
+  int height = 0;
+};
+
+enum class TextJustify { Left, Center, Right };
+
+class TextCache {
+ public:
+  TextCache();
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  /// The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line breaks);
+  /// nullptr for empty text or without a font.
+  const TextImage* get(const std::string& text, int pixelSize, int wrapWidth, TextJustify justify);
+  /// Ends a frame: drops texts not used for a while.
+  void endFrame();
+  std::size_t size() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ns

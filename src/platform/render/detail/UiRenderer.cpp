@@ -1,0 +1,138 @@
+#include "platform/render/detail/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/render/detail/GpuCache.h"
+#include "platform/render/detail/Shaders.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
+
+namespace ns {
+namespace {
+
+void collectRootCanvases(GameObject& obj, std::vector<Canvas*>& out) {
+  if (!obj.activeInHierarchy()) return;
+  if (Canvas* c = obj.getComponent<Canvas>(); c && c->enabled()) {
+    out.push_back(c);
+    return;  // canvases inside it draw as part of it
+  }
+  for (const auto& ch : obj.children()) collectRootCanvases(*ch, out);
+}
+
+std::vector<Canvas*> rootCanvases(const World& world) {
+  std::vector<Canvas*> out;
+  for (const auto& root : world.roots()) collectRootCanvases(*root, out);
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+// Pixels per own unit of an overlay object: the length of its matrix's x axis.
+float pixelScale(const glm::mat4& world) { return std::max(1e-4f, glm::length(Vec2(world[0]))); }
+
+}  // namespace
+
+UiRenderer::UiRenderer(TextureCache& textures)
+    : textures_(textures),
+      program_(shaders::kUiVertex, shaders::kUiFragment),
+      vao_(GlHandle::create(GlKind::VertexArray)),
+      vbo_(GlHandle::create(GlKind::Buffer)) {
+  const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glBindVertexArray(vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+}
+
+void UiRenderer::quad(const glm::mat4& world, const Vec4& rect, FrameStats& stats) {
+  program_.set("uModel", world);
+  program_.set("uRect", rect);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats.drawCalls;
+  ++stats.uiElements;
+}
+
+void UiRenderer::drawImage(const UIImage& img, const glm::mat4& world, const Rect& rect, FrameStats& stats) {
+  const Color c = img.drawColor();
+  const bool filled = img.imageType == ImageType::Filled;
+  if (c.a <= 0 || (filled && img.fillAmount <= 0)) return;
+  const unsigned tex = img.sprite ? textures_.bySprite(img.sprite.ptr) : 0;
+  program_.set("uColor", Vec4(c.r, c.g, c.b, c.a));
+  program_.set("uHasTexture", tex ? 1 : 0);
+  if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+  program_.set("uFillMethod", filled ? static_cast<int>(img.fillMethod) + 1 : 0);
+  program_.set("uFillOrigin", img.fillOrigin);
+  program_.set("uClockwise", img.fillClockwise ? 1 : 0);
+  program_.set("uFill", img.fillAmount.value());
+  quad(world, Vec4(rect.min, rect.size), stats);
+}
+
+void UiRenderer::drawText(const UIText& txt, const glm::mat4& world, const Rect& rect, FrameStats& stats) {
+  const Color c = txt.drawColor();
+  if (c.a <= 0 || txt.text.empty()) return;
+  const float scale = pixelScale(world);
+  const int column = static_cast<int>(txt.alignment) % 3, row = static_cast<int>(txt.alignment) / 3;
+  const auto justify = static_cast<TextJustify>(column);
+  const int wrap = std::max(0, static_cast<int>(std::lround(rect.size.x * scale)));
+  const TextImage* image = text_.get(txt.text, static_cast<int>(std::lround(txt.fontSize * scale)), wrap, justify);
+  if (!image) return;
+  // The text's block in own units, placed in the rectangle by the alignment.
+  const Vec2 size(static_cast<float>(image->width) / scale, static_cast<float>(image->height) / scale);
+  const float x = column == 0 ? rect.min.x : column == 1 ? rect.center().x - size.x * 0.5f : rect.max().x - size.x;
+  const float y = row == 0 ? rect.max().y - size.y : row == 1 ? rect.center().y - size.y * 0.5f : rect.min.y;
+  program_.set("uColor", Vec4(c.r, c.g, c.b, c.a));
+  program_.set("uHasTexture", 1);
+  glBindTexture(GL_TEXTURE_2D, image->texture);
+  program_.set("uFillMethod", 0);
+  quad(world, Vec4(x, y, size), stats);
+}
+
+void UiRenderer::draw(World& world, int width, int height, FrameStats& stats) {
+  if (program_.ok()) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    program_.use();
+    program_.set("uScreen", Vec2(static_cast<float>(width), static_cast<float>(height)));
+    program_.set("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_.id());
+
+    // Pre-order over each canvas, placing each layout against its parent's rectangle on the way.
+    auto visit = [&](auto& self, GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect,
+                     const Rect& canvasRect) -> void {
+      if (!obj.activeInHierarchy()) return;
+      const RectTransform* rt = obj.getComponent<RectTransform>();
+      const Rect rect = rt ? rt->placeIn(parentRect) : canvasRect;
+      const glm::mat4 m = parentWorld * obj.transform().localMatrix();
+      for (const auto& comp : obj.components()) {
+        if (comp->destroyed() || !comp->enabled()) continue;
+        if (const auto* img = dynamic_cast<const UIImage*>(comp.get())) drawImage(*img, m, rect, stats);
+        else if (const auto* txt = dynamic_cast<const UIText*>(comp.get())) drawText(*txt, m, rect, stats);
+      }
+      for (const auto& ch : obj.children()) self(self, *ch, m, rect, canvasRect);
+    };
+    for (Canvas* c : rootCanvases(world)) {
+      c->apply();
+      GameObject& root = c->gameObject();
+      const Rect rect{Vec2(0), c->size()};
+      const glm::mat4 parent = root.parent() ? root.parent()->transform().localToWorldMatrix() : glm::mat4(1);
+      visit(visit, root, parent, rect, rect);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+  }
+  text_.endFrame();
+}
+
+}  // namespace ns

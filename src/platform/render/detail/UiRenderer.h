@@ -1,0 +1,42 @@
+#pragma once
+// Draws the screen-space overlay on top of the cameras: canvases by sorting order, each object
+// before its children and siblings in order (what the hit test treats as lying on top comes last).
+#include <string>
+
+#include "platform/render/FrameStats.h"
+#include "platform/render/detail/GlObjects.h"
+#include "platform/render/detail/GlProgram.h"
+#include "platform/render/detail/TextCache.h"
+
+namespace ns {
+
+class World;
+class TextureCache;
+class UIImage;
+class UIText;
+struct Rect;
+
+class UiRenderer {
+ public:
+  /// Needs a current context; check ok().
+  explicit UiRenderer(TextureCache& textures);
+  bool ok() const { return program_.ok(); }
+  const std::string& error() const { return program_.error(); }
+
+  /// Draws every root canvas into the bound framebuffer of `width` x `height` pixels.
+  void draw(World& world, int width, int height, FrameStats& stats);
+  std::size_t cachedTexts() const { return text_.size(); }
+
+ private:
+  void drawImage(const UIImage& img, const glm::mat4& world, const Rect& rect, FrameStats& stats);
+  void drawText(const UIText& txt, const glm::mat4& world, const Rect& rect, FrameStats& stats);
+  void quad(const glm::mat4& world, const Vec4& rect, FrameStats& stats);
+
+  TextureCache& textures_;
+  GlProgram program_;
+  GlHandle vao_;
+  GlHandle vbo_;
+  TextCache text_;
+};
+
+}  // namespace ns

@@ -1,0 +1,302 @@
+// The OpenGL renderer, drawn offscreen and read back: clears, lit meshes and winding, culling masks,
+// a depth-only camera over the main one, fog, blended billboards, overlay fills and text, screenshots.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/render/Billboard.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/UIText.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using ns::Color;
+using ns::Vec3;
+
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr int kW = 160, kH = 120;
+
+void expectColor(const Color& got, const Color& want, float tol, const char* what) {
+  EXPECT_NEAR(got.r, want.r, tol) << what;
+  EXPECT_NEAR(got.g, want.g, tol) << what;
+  EXPECT_NEAR(got.b, want.b, tol) << what;
+}
+
+class Renderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ns::WindowSettings s;
+    s.width = kW;
+    s.height = kH;
+    s.hidden = true;
+    s.vsync = false;
+    auto r = ns::RenderSystem::create(s);
+    if (!r) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
+    tw.world.addSystem(std::make_unique<ns::UISystem>(tw.world));
+    render = &tw.world.addSystem(std::move(r));
+    tw.world.renderSettings().clearColor = kBlue;
+    tw.world.renderSettings().fog = false;
+  }
+
+  // A camera at the origin looking along +Z; its clear colour is the scene's.
+  ns::Camera& camera(float depth = 0, ns::CameraClearFlags clear = ns::CameraClearFlags::Skybox) {
+    auto& cam = tw.world.createObject("Cam").addComponent<ns::Camera>();
+    cam.depth = depth;
+    cam.clearFlags = clear;
+    return cam;
+  }
+  // A lit box facing the camera, with a sun shining along +Z on its near face.
+  ns::MeshRenderer& box(const Vec3& at, const Color& color, int layer = 0) {
+    if (!sun_) {
+      sun_ = &tw.world.createObject("Sun").addComponent<ns::Light>();
+      tw.world.renderSettings().ambientLight = {0.1f, 0.1f, 0.1f, 1};
+    }
+    auto& obj = tw.world.createObject("Box");
+    obj.setLayer(layer);
+    obj.transform().setPosition(at);
+    auto& r = obj.addComponent<ns::MeshRenderer>();
+    r.material.color = color;
+    return r;
+  }
+  ns::FrameImage frame() {
+    tw.frames(1);
+    return render->readFrame();
+  }
+  Color centre(const ns::FrameImage& f) { return f.pixel(kW / 2, kH / 2); }
+
+  nstest::TestWorld tw;
+  ns::RenderSystem* render = nullptr;
+  ns::Light* sun_ = nullptr;
+};
+
+TEST_F(Renderer, LitBoxOverTheClearColourAndSizesFollowTheWindow) {
+  ns::Camera& cam = camera();
+  box({0, 0, 5}, kRed);
+  const ns::FrameImage f = frame();
+  ASSERT_EQ(f.width, kW);
+  ASSERT_EQ(f.height, kH);
+  // Fully lit red: the near face is drawn (clockwise fronts), not the unlit inside of the far face.
+  expectColor(centre(f), kRed, 0.05f, "centre");
+  expectColor(f.pixel(1, 1), kBlue, 0.02f, "corner");
+  expectColor(f.pixel(kW - 2, kH - 2), kBlue, 0.02f, "opposite corner");
+  EXPECT_EQ(cam.viewport().width, kW);
+  EXPECT_EQ(cam.viewport().height, kH);
+  EXPECT_EQ(tw.world.system<ns::UISystem>()->screenSize(), ns::Vec2(kW, kH));
+
+  // A solid-colour camera clears to its own background.
+  cam.clearFlags = ns::CameraClearFlags::SolidColor;
+  cam.backgroundColor = kGreen;
+  expectColor(frame().pixel(1, 1), kGreen, 0.02f, "solid colour clear");
+}
+
+TEST_F(Renderer, CullingMaskSelectsLayers) {
+  const int enemy = ns::layerFromName("Enemy");
+  ns::Camera& cam = camera();
+  box({0, 0, 5}, kRed, enemy);
+  cam.cullingMask = ~ns::layerBit(enemy);
+  expectColor(centre(frame()), kBlue, 0.02f, "enemy layer hidden");
+  cam.cullingMask = ns::layerBit(enemy);
+  expectColor(centre(frame()), kRed, 0.05f, "enemy layer drawn");
+}
+
+TEST_F(Renderer, DepthOnlyCameraDrawsOverTheMainView) {
+  const int weapon = ns::layerFromName("Weapon");
+  ns::Camera& main = camera(0);
+  main.cullingMask = ~ns::layerBit(weapon);
+  ns::Camera& gun = camera(1, ns::CameraClearFlags::Depth);
+  gun.cullingMask = ns::layerBit(weapon);
+  box({0, 0, 5}, kRed);
+  box({0, 0, 8}, kGreen, weapon);  // behind the red box, but drawn by the later camera
+  // The depth-only camera keeps the main view's colours around its own objects.
+  const ns::FrameImage f = frame();
+  expectColor(centre(f), kGreen, 0.05f, "weapon over the scene");
+  expectColor(f.pixel(1, 1), kBlue, 0.02f, "main view kept");
+  // Without clearing the depth the scene's nearer box still hides it.
+  gun.clearFlags = ns::CameraClearFlags::Nothing;
+  expectColor(centre(frame()), kRed, 0.05f, "depth kept");
+  // Order is by depth, not creation: the gun camera drawn first is cleared over by the main one.
+  gun.clearFlags = ns::CameraClearFlags::Depth;
+  gun.depth = -1;
+  expectColor(centre(frame()), kRed, 0.05f, "main camera on top");
+}
+
+TEST_F(Renderer, FogPullsFarObjectsToTheFogColour) {
+  camera();
+  ns::RenderSettings& rs = tw.world.renderSettings();
+  rs.fog = true;
+  rs.fogColor = {0.5f, 0.5f, 0.5f, 1};
+  rs.fogStart = 0;
+  rs.fogEnd = 100;
+  rs.fogDensity = 0.05f;
+  ns::MeshRenderer& near = box({0, 0, 3}, kRed);
+  ns::MeshRenderer& far = box({0, 0, 300}, kRed);
+  far.size = Vec3(200);  // fills the view at that distance
+  for (ns::FogMode mode : {ns::FogMode::Linear, ns::FogMode::Exponential, ns::FogMode::ExponentialSquared}) {
+    rs.fogMode = mode;
+    near.setEnabled(true);
+    expectColor(centre(frame()), kRed, 0.15f, "near box barely fogged");
+    near.setEnabled(false);
+    expectColor(centre(frame()), rs.fogColor, 0.05f, "far box in the fog");
+  }
+  rs.fog = false;
+  expectColor(centre(frame()), kRed, 0.05f, "fog off");
+}
+
+TEST_F(Renderer, BillboardTurnsToTheCameraAndBlends) {
+  camera();
+  auto& obj = tw.world.createObject("Blood");
+  obj.transform().setPosition({0, 0, 4});
+  obj.transform().setEulerAngles({0, 180, 0});  // its quad would face away and be culled
+  auto& r = obj.addComponent<ns::MeshRenderer>();
+  r.shape = ns::MeshShape::Quad;
+  r.material.color = {1, 0, 0, 0.5f};
+  expectColor(centre(frame()), kBlue, 0.02f, "back face culled");
+  obj.addComponent<ns::Billboard>();
+  // Unlit and half transparent over the blue clear.
+  expectColor(centre(frame()), Color{0.5f, 0, 0.5f, 1}, 0.05f, "blended billboard");
+}
+
+// A full-canvas white image on a 160x120 canvas (reference resolution = window: one unit per pixel).
+class Overlay : public Renderer {
+ protected:
+  void SetUp() override {
+    Renderer::SetUp();
+    if (!render) return;
+    auto& canvasObj = tw.world.createObject("Canvas");
+    auto& canvas = canvasObj.addComponent<ns::Canvas>();
+    canvas.referenceResolution = {kW, kH};
+    canvasObj.addComponent<ns::RectTransform>();
+    auto& imgObj = tw.world.createObject("Image", &canvasObj);
+    auto& rt = imgObj.addComponent<ns::RectTransform>();
+    rt.anchorMin = ns::Vec2(0);
+    rt.anchorMax = ns::Vec2(1);
+    rt.sizeDelta = ns::Vec2(0);
+    image = &imgObj.addComponent<ns::UIImage>();
+    image->color = {1, 1, 1, 1};
+    textObj = &tw.world.createObject("Text", &canvasObj);
+    auto& trt = textObj->addComponent<ns::RectTransform>();
+    trt.sizeDelta = {kW, kH};
+  }
+  bool white(const ns::FrameImage& f, float fx, float fy) {
+    const Color c = f.pixel(static_cast<int>(fx * kW), static_cast<int>(fy * kH));
+    return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+  }
+  ns::UIImage* image = nullptr;
+  ns::GameObject* textObj = nullptr;
+};
+
+TEST_F(Overlay, FilledImagesCoverTheirFraction) {
+  struct Case {
+    ns::FillMethod method;
+    int origin;
+    bool clockwise;
+    float fill;
+    ns::Vec2 inside, outside;  // fractions of the screen
+  };
+  using M = ns::FillMethod;
+  const Case cases[] = {
+      {M::Horizontal, 0, true, 0.5f, {0.25f, 0.5f}, {0.75f, 0.5f}},
+      {M::Horizontal, 1, true, 0.5f, {0.75f, 0.5f}, {0.25f, 0.5f}},
+      {M::Vertical, 0, true, 0.3f, {0.5f, 0.2f}, {0.5f, 0.4f}},
+      {M::Vertical, 1, true, 0.3f, {0.5f, 0.8f}, {0.5f, 0.6f}},
+      // From the bottom a clockwise quarter covers the lower left, an anticlockwise one the lower right.
+      {M::Radial360, 0, true, 0.25f, {0.3f, 0.3f}, {0.7f, 0.3f}},
+      {M::Radial360, 0, false, 0.25f, {0.7f, 0.3f}, {0.3f, 0.3f}},
+      // From the top, clockwise: the upper right, and three quarters leave only the upper left empty.
+      {M::Radial360, 2, true, 0.25f, {0.7f, 0.7f}, {0.3f, 0.7f}},
+      {M::Radial360, 2, true, 0.75f, {0.3f, 0.3f}, {0.3f, 0.7f}},
+  };
+  image->imageType = ns::ImageType::Filled;
+  for (const Case& c : cases) {
+    image->fillMethod = c.method;
+    image->fillOrigin = c.origin;
+    image->fillClockwise = c.clockwise;
+    image->fillAmount = c.fill;
+    const ns::FrameImage f = frame();
+    const std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " origin " +
+                             std::to_string(c.origin) + " fill " + std::to_string(c.fill);
+    EXPECT_TRUE(white(f, c.inside.x, c.inside.y)) << what;
+    EXPECT_FALSE(white(f, c.outside.x, c.outside.y)) << what;
+  }
+  image->fillAmount = 0;
+  EXPECT_FALSE(white(frame(), 0.01f, 0.01f)) << "empty fill draws nothing";
+  image->imageType = ns::ImageType::Simple;
+  EXPECT_TRUE(white(frame(), 0.99f, 0.99f)) << "simple image covers its rect";
+}
+
+TEST_F(Overlay, ImageColourSpriteAndAlpha) {
+  image->color = {0, 1, 0, 0.5f};
+  expectColor(centre(frame()), Color{0, 0.5f, 0.5f, 1}, 0.03f, "half green over blue");
+  // A 2x1 sprite, red on the left, white on the right, tinted by the colour.
+  image->color = {1, 1, 1, 1};
+  image->sprite.ptr = std::make_shared<const ns::Sprite>(
+      2, 1, std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255, 255, 255}, "test");
+  const ns::FrameImage f = frame();
+  expectColor(f.pixel(5, kH / 2), kRed, 0.05f, "sprite left");
+  expectColor(f.pixel(kW - 5, kH / 2), Color{1, 1, 1, 1}, 0.05f, "sprite right");
+  image->setEnabled(false);
+  expectColor(centre(frame()), kBlue, 0.02f, "disabled image");
+}
+
+TEST_F(Overlay, TextDrawsGlyphsAlignedInItsRect) {
+  image->setEnabled(false);
+  auto& text = textObj->addComponent<ns::UIText>();
+  text.text = "HELLO";
+  text.fontSize = 30;
+  text.color = {1, 1, 1, 1};
+  const auto litColumns = [&](const ns::FrameImage& f, int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = x0; x < x1; ++x) n += f.pixel(x, y).r > 0.5f ? 1 : 0;
+    return n;
+  };
+  text.alignment = ns::TextAnchor::UpperLeft;
+  ns::FrameImage f = frame();
+  EXPECT_GT(litColumns(f, 0, kW / 2), 50) << "glyphs on the left";
+  EXPECT_EQ(litColumns(f, kW * 3 / 4, kW), 0) << "nothing on the far right";
+  text.alignment = ns::TextAnchor::MiddleRight;
+  f = frame();
+  EXPECT_GT(litColumns(f, kW / 2, kW), 50) << "glyphs on the right";
+  EXPECT_EQ(litColumns(f, 0, kW / 4), 0) << "nothing on the far left";
+  text.text.clear();
+  EXPECT_EQ(litColumns(frame(), 0, kW), 0) << "empty text";
+}
+
+TEST_F(Renderer, ScreenshotIsAPngOfTheFrame) {
+  camera();
+  box({0, 0, 5}, kRed);
+  tw.frames(1);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ns_render_test";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(render->saveScreenshot(dir / "shot.png"));
+  const auto shot = ns::Sprite::load(dir / "shot.png");
+  ASSERT_EQ(shot->width(), kW);
+  ASSERT_EQ(shot->height(), kH);
+  // Top-left pixel is the clear colour, the centre is the box (rows from the top in the file).
+  const auto px = [&](int x, int y) { return &shot->pixels()[(static_cast<std::size_t>(y) * kW + x) * 4]; };
+  EXPECT_EQ(px(0, 0)[2], 255);
+  EXPECT_GT(px(kW / 2, kH / 2)[0], 200);
+  EXPECT_LT(px(kW / 2, kH / 2)[2], 50);
+
+  // The headless helper draws the same world into its own hidden frame of another size.
+  ASSERT_TRUE(ns::drawWorldToPng(tw.world, dir / "headless.png", 64, 48));
+  const auto headless = ns::Sprite::load(dir / "headless.png");
+  EXPECT_EQ(headless->width(), 64);
+  EXPECT_EQ(headless->height(), 48);
+  EXPECT_GT(headless->pixels()[(24 * 64 + 32) * 4], 200);
+  EXPECT_FALSE(render->saveScreenshot(dir / "missing-folder" / "x.png"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
