@@ -16,6 +16,11 @@ constexpr float kContactSlop = 0.01f;   // m: a solid pair this close counts as 
 constexpr float kTriggerSlop = 1e-4f;   // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;     // m: smallest half size a shape is built with
 
+// A unit direction is used as given, so a ray ends exactly where the caller computed it would.
+btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
+  return toBt(origin + direction * (std::abs(length - 1) < 1e-6f ? maxDistance : maxDistance / length));
+}
+
 std::uint64_t pairKey(int a, int b) {
   const auto lo = static_cast<std::uint64_t>(std::min(a, b)), hi = static_cast<std::uint64_t>(std::max(a, b));
   return (lo << 32) | hi;
@@ -27,22 +32,21 @@ bool meshTriangleOk(const std::vector<int>& idx, std::size_t t, std::size_t vert
   return true;
 }
 
-// Closest solid hit; layers are checked per collider, a body's colliders each on their own layer.
+// Closest solid hit. Layers are checked on actual hits, not on broadphase candidates: far fewer, and
+// it keeps the per-candidate test as cheap as the library's own.
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
   ClosestRay(const PhysicsWorldImpl& impl, unsigned mask) : impl_(impl), mask_(mask) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-    return o->getUserIndex2() == kKindBody || (layerBit(impl_.layerOf(*o)) & mask_);
+    return !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionFlags() &
+             btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int c = -1;
-    if (r.m_collisionObject->getUserIndex2() == kKindBody) {
+    if (r.m_collisionObject->getUserIndex2() == kKindBody)
       c = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      const ContactSide side = impl_.resolve(r.m_collisionObject, c);
-      if (side.collider < 0 || !(layerBit(impl_.colliders[side.collider].comp->gameObject().layer()) & mask_))
-        return m_closestHitFraction;
-    }
+    const ContactSide side = impl_.resolve(r.m_collisionObject, c);
+    if (side.collider < 0 || !(layerBit(impl_.colliders[side.collider].comp->gameObject().layer()) & mask_))
+      return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     child = c;
@@ -231,6 +235,7 @@ PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
   s.body = -1;
   s.inCompound = false;
   s.posed = false;
+  s.settled = false;
   s.velocity = Vec3(0);
   buildShape(s, c.transform().lossyScale());
   s.trigger = s.key.trigger;
@@ -309,6 +314,7 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.lastRot = s.comp->transform().rotation();
   s.posed = true;
   dynamics.addCollisionObject(obj.get(), group, mask);
+  dynamics.updateSingleAabb(obj.get());  // bounds grown by the contact threshold, as for moved shapes
   s.object = std::move(obj);
 }
 
@@ -412,7 +418,9 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   ColliderSlot& s = colliders[slot];
   const GameObject& go = s.comp->gameObject();
-  if (s.posed && s.object && !includeStatic && go.isStatic()) return;
+  // Level geometry never moves; it is looked at once after registration (fields set right after adding).
+  if (s.settled && !includeStatic && go.isStatic()) return;
+  s.settled = true;
   const Transform& t = go.transform();
   const Vec3 scale = t.lossyScale();
   const ShapeKey key = keyFor(*s.comp, scale);
@@ -566,6 +574,7 @@ void PhysicsWorldImpl::rebuildBody(int bi) {
   const int group = b.kinematic ? kGroupKinematic : kGroupBody;
   const int mask = b.kinematic ? kGroupBody | kGroupTrigger : kGroupAll;
   dynamics.addRigidBody(b.body.get(), group, mask);
+  dynamics.updateSingleAabb(b.body.get());
   if (!b.gravity) b.body->setGravity(btVector3(0, 0, 0));
   b.inWorld = true;
   b.dirty = false;
@@ -737,7 +746,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
   maxDistance = std::min(maxDistance, kMaxRayDistance);
   impl_->prepareQuery();
-  const btVector3 from = toBt(origin), to = toBt(origin + direction * (maxDistance / len));
+  const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
   ClosestRay cb(*impl_, layerMask);
   impl_->dynamics.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
@@ -752,7 +761,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   if (!(len > 1e-12f) || !(maxDistance > 0)) return out;
   maxDistance = std::min(maxDistance, kMaxRayDistance);
   impl_->prepareQuery();
-  const btVector3 from = toBt(origin), to = toBt(origin + direction * (maxDistance / len));
+  const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
   AllRays cb(*impl_, layerMask);
   impl_->dynamics.rayTest(from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });

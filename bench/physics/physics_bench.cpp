@@ -1,0 +1,159 @@
+// 100,000 closest-hit ray casts against 1,000 boxes, through the engine's physics world and through the
+// physics library directly, on the same scene with the same broadphase; prints both and their ratio.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace {
+
+constexpr int kBoxes = 1000;
+constexpr int kRays = 100000;
+constexpr float kRayLength = 60;
+
+struct Box {
+  ns::Vec3 position, size;
+  float yaw;  // degrees
+};
+struct Ray {
+  ns::Vec3 origin, direction;
+};
+
+// A level-sized field of boxes and rays through it, the same for both runs.
+struct Scene {
+  std::vector<Box> boxes;
+  std::vector<Ray> rays;
+  Scene() {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> field(-100, 100), height(0, 6), size(0.5f, 4), yaw(0, 360), unit(-1, 1);
+    for (int i = 0; i < kBoxes; ++i) boxes.push_back({{field(rng), height(rng), field(rng)}, {size(rng), size(rng), size(rng)}, yaw(rng)});
+    for (int i = 0; i < kRays; ++i) {
+      ns::Vec3 d(unit(rng), unit(rng) * 0.2f, unit(rng));
+      if (glm::length(d) < 1e-3f) d = {1, 0, 0};
+      rays.push_back({{field(rng), 1 + height(rng) * 0.5f, field(rng)}, glm::normalize(d)});
+    }
+  }
+};
+
+const Scene& scene() {
+  static const Scene s;
+  return s;
+}
+
+void BM_EngineRaycast(benchmark::State& state) {
+  ns::World world;
+  auto& physics = world.addSystem(std::make_unique<ns::PhysicsWorld>());
+  for (const Box& b : scene().boxes) {
+    // Built inactive and then switched on, so each box enters the broadphase once, as in the raw scene.
+    ns::GameObject& o = world.createObject("Box");
+    o.setActive(false);
+    o.setStatic(true);
+    o.transform().setPosition(b.position);
+    o.transform().setEulerAngles({0, b.yaw, 0});
+    o.addComponent<ns::BoxCollider>().size = b.size;
+    o.setActive(true);
+  }
+  world.step(1.0f / 60);
+  long hits = 0;
+  for (auto _ : state) {
+    for (const Ray& r : scene().rays) {
+      ns::RaycastHit hit;
+      hits += physics.raycast(r.origin, r.direction, kRayLength, ns::kDefaultRaycastLayers, hit);
+    }
+  }
+  state.counters["hits"] = static_cast<double>(hits / static_cast<long>(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * kRays);
+}
+
+void BM_RawLibraryRaycast(benchmark::State& state) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld collisionWorld(&dispatcher, &broadphase, &config);
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  for (const Box& b : scene().boxes) {
+    shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(shapes.back().get());
+    const ns::Quat q = ns::quatFromEuler({0, b.yaw, 0});
+    o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.position.x, b.position.y, b.position.z)));
+    // Each box's bounds grown by the contact threshold right after it enters, like the engine does, so
+    // both broadphase trees are built by the same sequence of operations.
+    collisionWorld.addCollisionObject(o.get());
+    collisionWorld.updateSingleAabb(o.get());
+    objects.push_back(std::move(o));
+  }
+  long hits = 0;
+  for (auto _ : state) {
+    for (const Ray& r : scene().rays) {
+      const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+      const ns::Vec3 end = r.origin + r.direction * kRayLength;
+      const btVector3 to(end.x, end.y, end.z);
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      collisionWorld.rayTest(from, to, cb);
+      hits += cb.hasHit();
+    }
+  }
+  state.counters["hits"] = static_cast<double>(hits / static_cast<long>(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * kRays);
+  for (auto& o : objects) collisionWorld.removeCollisionObject(o.get());
+}
+
+// Repeated and interleaved so a busy machine weighs on both alike; the medians are compared.
+BENCHMARK(BM_EngineRaycast)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_RawLibraryRaycast)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+
+// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // The median of the repetitions when there are some, else the single run.
+    for (const Run& r : runs) {
+      const std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") median_[name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration) single_[name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double engine = pick("BM_EngineRaycast"), raw = pick("BM_RawLibraryRaycast");
+    if (engine <= 0 || raw <= 0) return;
+    std::printf("100,000 ray casts, 1,000 boxes: engine %.2f ms, raw library %.2f ms, ratio %.3f (goal <= 1.1)\n",
+                engine, raw, engine / raw);
+  }
+
+ private:
+  double pick(const std::string& name) const {
+    if (auto it = median_.find(name); it != median_.end()) return it->second;
+    auto it = single_.find(name);
+    return it == single_.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> median_, single_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.push_back(interleave.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
