@@ -36,7 +36,8 @@ struct Scene {
   Scene() {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> field(-100, 100), height(0, 6), size(0.5f, 4), yaw(0, 360), unit(-1, 1);
-    for (int i = 0; i < kBoxes; ++i) boxes.push_back({{field(rng), height(rng), field(rng)}, {size(rng), size(rng), size(rng)}, yaw(rng)});
+    for (int i = 0; i < kBoxes; ++i)
+      boxes.push_back({{field(rng), height(rng), field(rng)}, {size(rng), size(rng), size(rng)}, yaw(rng)});
     for (int i = 0; i < kRays; ++i) {
       ns::Vec3 d(unit(rng), unit(rng) * 0.2f, unit(rng));
       if (glm::length(d) < 1e-3f) d = {1, 0, 0};
@@ -87,7 +88,8 @@ void BM_RawLibraryRaycast(benchmark::State& state) {
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(shapes.back().get());
     const ns::Quat q = ns::quatFromEuler({0, b.yaw, 0});
-    o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.position.x, b.position.y, b.position.z)));
+    o->setWorldTransform(
+        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.position.x, b.position.y, b.position.z)));
     // Each box's bounds grown by the contact threshold right after it enters, like the engine does, so
     // both broadphase trees are built by the same sequence of operations.
     collisionWorld.addCollisionObject(o.get());
@@ -121,8 +123,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // The median of the repetitions when there are some, else the single run.
     for (const Run& r : runs) {
       const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") median_[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration) single_[name] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        median_[name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration)
+        single_[name] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

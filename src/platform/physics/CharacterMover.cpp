@@ -42,13 +42,18 @@ bool blocks(const PhysicsWorldImpl& impl, const btCollisionObject& o, const btCo
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
   SweepCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner,
                 const btVector3& from, const btVector3& to)
-      : ClosestConvexResultCallback(from, to), impl_(impl), self_(self), owner_(owner), dir_((to - from).normalized()) {}
+      : ClosestConvexResultCallback(from, to),
+        impl_(impl),
+        self_(self),
+        owner_(owner),
+        dir_((to - from).normalized()) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 n = normalInWorldSpace
+                            ? r.m_hitNormalLocal
+                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.dot(dir_) > -kParallel) return 1;  // grazing or moving away: not in the way
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }
@@ -146,9 +151,12 @@ struct Sweeper {
   }
 
   void note(const Vec3& n) {
-    if (n.y >= kBelowY) flags |= CharacterMover::Below;
-    else if (n.y <= -kBelowY) flags |= CharacterMover::Above;
-    else flags |= CharacterMover::Sides;
+    if (n.y >= kBelowY)
+      flags |= CharacterMover::Below;
+    else if (n.y <= -kBelowY)
+      flags |= CharacterMover::Above;
+    else
+      flags |= CharacterMover::Sides;
   }
 
   Vec3 slide(Vec3 c, Vec3 motion, Pass pass, bool stepping) {
@@ -218,7 +226,7 @@ Attempt attempt(Sweeper s, const Vec3& c, const Vec3& horizontal, float dy, floa
 }
 }  // namespace
 
-ColliderShape CharacterMover::shape() const {
+ColliderShape CharacterMover::description() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Capsule;
   s.center = center;
@@ -236,7 +244,7 @@ void CharacterMover::onDisable() {
 void CharacterMover::move(const Vec3& delta) {
   if (!isActiveAndEnabled() || !registered()) return;
   PhysicsWorldImpl& impl = physics()->impl();
-  impl.prepareQuery();  // the sweeps see shapes as they are now
+  impl.prepareQuery();                                  // the sweeps see shapes as they are now
   impl.poseCollider(static_cast<int>(handle().index));  // size and pose as the fields say now
   ColliderSlot* slot = impl.collider(handle());
   if (!slot || !slot->object) return;

@@ -11,11 +11,11 @@ class CharacterMover : public Collider {
   /// Which sides the last move touched.
   enum CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4 };
 
-  float radius = 0.5f;     ///< m
-  float height = 2;        ///< m, total capsule length
-  float slopeLimit = 45;   ///< degrees: steeper surfaces act as walls
-  float stepOffset = 0.3f; ///< m: ledges up to this height are climbed
-  float skinWidth = 0.01f; ///< m kept between the capsule and what it touches
+  float radius = 0.5f;      ///< m
+  float height = 2;         ///< m, total capsule length
+  float slopeLimit = 45;    ///< degrees: steeper surfaces act as walls
+  float stepOffset = 0.3f;  ///< m: ledges up to this height are climbed
+  float skinWidth = 0.01f;  ///< m kept between the capsule and what it touches
 
   /// Moves by `delta` (world m) with collision; does nothing while disabled.
   void move(const Vec3& delta);
@@ -25,7 +25,7 @@ class CharacterMover : public Collider {
   Vec3 velocity() const { return velocity_; }
   unsigned collisionFlags() const { return flags_; }
 
-  ColliderShape shape() const override;
+  ColliderShape description() const override;
   void appendWorldTriangles(std::vector<Vec3>&, std::vector<std::uint32_t>&) const override {}
   void onDisable() override;
 

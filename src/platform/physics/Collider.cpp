@@ -29,10 +29,13 @@ NS_REGISTER_COMPONENT(CapsuleCollider) {
   t.field("height", &CapsuleCollider::height);
   t.field("direction", &CapsuleCollider::direction);
 }
-NS_REGISTER_ENUM(MeshShape, {{"Custom", 0}, {"Plane", 1}, {"Quad", 2}, {"Cube", 3}});
+NS_REGISTER_ENUM(
+    MeshColliderShape,
+    {{"Custom", 0}, {"Box", 1}, {"Sphere", 2}, {"Capsule", 3}, {"Cylinder", 4}, {"Plane", 5}, {"Quad", 6}});
 NS_REGISTER_COMPONENT(MeshCollider) {
   t.base<Collider>();
-  t.field("mesh", &MeshCollider::mesh);
+  t.field("shape", &MeshCollider::shape);
+  t.field("size", &MeshCollider::size);
   t.field("vertices", &MeshCollider::vertices);
   t.field("indices", &MeshCollider::indices);
 }
@@ -68,7 +71,7 @@ GameObject& Collider::reportObject() const {
 
 // ---------------------------------------------------------------- shapes
 
-ColliderShape BoxCollider::shape() const {
+ColliderShape BoxCollider::description() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Box;
   s.center = center;
@@ -76,7 +79,7 @@ ColliderShape BoxCollider::shape() const {
   return s;
 }
 
-ColliderShape SphereCollider::shape() const {
+ColliderShape SphereCollider::description() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Sphere;
   s.center = center;
@@ -84,51 +87,13 @@ ColliderShape SphereCollider::shape() const {
   return s;
 }
 
-ColliderShape CapsuleCollider::shape() const {
+ColliderShape CapsuleCollider::description() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Capsule;
   s.center = center;
   s.radius = radius;
   s.height = height;
   s.axis = direction;
-  return s;
-}
-
-void MeshCollider::fillBuiltIn() const {
-  if (builtFor_ == mesh && !builtInVertices_.empty()) return;
-  builtFor_ = mesh;
-  switch (mesh) {
-    case MeshShape::Plane:
-      builtInVertices_ = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
-      builtInIndices_ = {0, 2, 1, 0, 3, 2};
-      break;
-    case MeshShape::Quad:
-      builtInVertices_ = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-      builtInIndices_ = {0, 2, 1, 0, 3, 2};
-      break;
-    case MeshShape::Cube:
-    case MeshShape::Custom:
-      builtInVertices_.clear();
-      for (int i = 0; i < 8; ++i)
-        builtInVertices_.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
-      builtInIndices_ = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                         2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
-      break;
-  }
-}
-
-ColliderShape MeshCollider::shape() const {
-  ColliderShape s;
-  s.kind = ColliderShape::Kind::Mesh;
-  s.center = center;
-  if (mesh == MeshShape::Custom) {
-    s.vertices = &vertices;
-    s.indices = &indices;
-  } else {
-    fillBuiltIn();
-    s.vertices = &builtInVertices_;
-    s.indices = &builtInIndices_;
-  }
   return s;
 }
 
@@ -163,15 +128,17 @@ void appendRound(float r, float halfCylinder, int axis, std::vector<Vec3>& local
 
 void appendBox(const Vec3& half, std::vector<Vec3>& local, std::vector<std::uint32_t>& idx) {
   const auto base = static_cast<std::uint32_t>(local.size());
-  for (int i = 0; i < 8; ++i) local.push_back({i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z});
-  for (std::uint32_t i : {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3})
+  for (int i = 0; i < 8; ++i)
+    local.push_back({i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z});
+  for (std::uint32_t i :
+       {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3})
     idx.push_back(base + i);
 }
 }  // namespace
 
 void Collider::appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices) const {
   if (isTrigger) return;
-  const ColliderShape d = shape();
+  const ColliderShape d = description();
   const Transform& t = transform();
   const Vec3 scale = t.lossyScale(), a = glm::abs(scale);
   std::vector<Vec3> local;
@@ -196,7 +163,8 @@ void Collider::appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<std
         const int i0 = (*d.indices)[i], i1 = (*d.indices)[i + 1], i2 = (*d.indices)[i + 2];
         const int n = static_cast<int>(local.size());
         if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
-        idx.insert(idx.end(), {static_cast<std::uint32_t>(i0), static_cast<std::uint32_t>(i1), static_cast<std::uint32_t>(i2)});
+        idx.insert(idx.end(),
+                   {static_cast<std::uint32_t>(i0), static_cast<std::uint32_t>(i1), static_cast<std::uint32_t>(i2)});
       }
       break;
   }
@@ -205,6 +173,76 @@ void Collider::appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<std
   const auto base = static_cast<std::uint32_t>(vertices.size());
   for (const Vec3& v : local) vertices.push_back(p + q * (offset + v));
   for (std::uint32_t i : idx) indices.push_back(base + i);
+}
+
+// ---------------------------------------------------------------- procedural meshes
+
+namespace {
+void appendCylinder(float r, float half, std::vector<Vec3>& local, std::vector<std::uint32_t>& idx) {
+  constexpr int kSegments = 12;
+  const auto base = static_cast<std::uint32_t>(local.size());
+  local.push_back({0, -half, 0});
+  local.push_back({0, half, 0});
+  for (int j = 0; j < kSegments; ++j) {
+    const float th = glm::two_pi<float>() * static_cast<float>(j) / kSegments;
+    local.push_back({r * std::cos(th), -half, r * std::sin(th)});
+    local.push_back({r * std::cos(th), half, r * std::sin(th)});
+  }
+  for (std::uint32_t j = 0; j < kSegments; ++j) {
+    const std::uint32_t a = base + 2 + 2 * j, b = base + 2 + 2 * ((j + 1) % kSegments);
+    idx.insert(idx.end(), {a, b, a + 1, b, b + 1, a + 1, base, b, a, base + 1, a + 1, b + 1});
+  }
+}
+}  // namespace
+
+void MeshCollider::buildProcedural() const {
+  if (builtShape_ == shape && builtSize_ == size && !builtVertices_.empty()) return;
+  builtShape_ = shape;
+  builtSize_ = size;
+  const Vec3 half = glm::abs(size) * 0.5f;
+  std::vector<Vec3> v;
+  std::vector<std::uint32_t> idx;
+  switch (shape) {
+    case MeshColliderShape::Custom:
+    case MeshColliderShape::Box:
+      appendBox(half, v, idx);
+      break;
+    case MeshColliderShape::Sphere:
+      appendRound(std::max({half.x, half.y, half.z}), 0, 1, v, idx);
+      break;
+    case MeshColliderShape::Capsule:
+      appendRound(half.x, std::max(half.y - half.x, 0.0f), 1, v, idx);
+      break;
+    case MeshColliderShape::Cylinder:
+      appendCylinder(half.x, half.y, v, idx);
+      break;
+    case MeshColliderShape::Plane:
+      v = {{-half.x, 0, -half.z}, {half.x, 0, -half.z}, {half.x, 0, half.z}, {-half.x, 0, half.z}};
+      idx = {0, 2, 1, 0, 3, 2};
+      break;
+    case MeshColliderShape::Quad:
+      v = {{-half.x, -half.y, 0}, {half.x, -half.y, 0}, {half.x, half.y, 0}, {-half.x, half.y, 0}};
+      idx = {0, 2, 1, 0, 3, 2};
+      break;
+  }
+  builtVertices_ = std::move(v);
+  builtIndices_.assign(idx.begin(), idx.end());
+}
+
+ColliderShape MeshCollider::description() const {
+  ColliderShape s;
+  s.kind = ColliderShape::Kind::Mesh;
+  s.center = center;
+  if (shape == MeshColliderShape::Custom) {
+    s.vertices = &vertices;
+    s.indices = &indices;
+  } else {
+    buildProcedural();
+    s.size = size;  // part of the shape's identity: a new size means new triangles
+    s.vertices = &builtVertices_;
+    s.indices = &builtIndices_;
+  }
+  return s;
 }
 
 }  // namespace ns

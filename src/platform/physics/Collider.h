@@ -19,10 +19,10 @@ struct ColliderShape {
   enum class Kind { Box, Sphere, Capsule, Mesh };
   Kind kind = Kind::Box;
   Vec3 center{0};
-  Vec3 size{1};       ///< box: full edge lengths
-  float radius = 0.5f;  ///< sphere, capsule
-  float height = 2;     ///< capsule: total length including both caps
-  int axis = 1;         ///< capsule: 0 X, 1 Y, 2 Z
+  Vec3 size{1};                                 ///< box: full edge lengths
+  float radius = 0.5f;                          ///< sphere, capsule
+  float height = 2;                             ///< capsule: total length including both caps
+  int axis = 1;                                 ///< capsule: 0 X, 1 Y, 2 Z
   const std::vector<Vec3>* vertices = nullptr;  ///< mesh
   const std::vector<int>* indices = nullptr;    ///< mesh: three per triangle
 };
@@ -35,7 +35,7 @@ class Collider : public Component, public StaticGeometry {
   Vec3 center{0};
 
   /// This collider's shape, unscaled.
-  virtual ColliderShape shape() const = 0;
+  virtual ColliderShape description() const = 0;
   /// The enabled Rigidbody on this object or its nearest ancestor that has one, or nullptr.
   Rigidbody* attachedRigidbody() const;
   /// The object reports and ray hits name: the attached body's object, else this collider's object.
@@ -64,13 +64,13 @@ class Collider : public Component, public StaticGeometry {
 class BoxCollider : public Collider {
  public:
   Vec3 size{1};  ///< edge lengths, m
-  ColliderShape shape() const override;
+  ColliderShape description() const override;
 };
 
 class SphereCollider : public Collider {
  public:
   float radius = 0.5f;  ///< m; scaled by the largest axis of the object's scale
-  ColliderShape shape() const override;
+  ColliderShape description() const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -78,26 +78,30 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;  ///< m
   float height = 2;     ///< m, total length including the caps
   int direction = 1;    ///< the long axis: 0 X, 1 Y, 2 Z
-  ColliderShape shape() const override;
+  ColliderShape description() const override;
 };
 
-/// The built-in meshes a MeshCollider can take instead of explicit vertices.
-enum class MeshShape { Custom, Plane, Quad, Cube };
+/// Where a MeshCollider's triangles come from: its own lists, or a procedural shape of `size` laid out
+/// as the renderer lays out the shape of the same name.
+enum class MeshColliderShape { Custom, Box, Sphere, Capsule, Cylinder, Plane, Quad };
 
 /// A triangle mesh (double-sided). Static or kinematic use only: it never joins a dynamic body's shape.
 class MeshCollider : public Collider {
  public:
-  /// Custom: `vertices`/`indices`; Plane: 10 x 10 m in XZ at y 0; Quad: 1 x 1 m in XY; Cube: unit cube.
-  MeshShape mesh = MeshShape::Custom;
+  /// Custom: `vertices`/`indices`. Box, Sphere, Capsule, Cylinder: filling `size` (Y up); Plane: size.x by
+  /// size.z in XZ; Quad: size.x by size.y in XY.
+  MeshColliderShape shape = MeshColliderShape::Custom;
+  Vec3 size{1};                ///< full extents of a procedural shape, m
   std::vector<Vec3> vertices;  ///< local positions (Custom)
   std::vector<int> indices;    ///< three per triangle (Custom)
-  ColliderShape shape() const override;
+  ColliderShape description() const override;
 
  private:
-  void fillBuiltIn() const;
-  mutable std::vector<Vec3> builtInVertices_;
-  mutable std::vector<int> builtInIndices_;
-  mutable MeshShape builtFor_ = MeshShape::Custom;
+  void buildProcedural() const;
+  mutable std::vector<Vec3> builtVertices_;
+  mutable std::vector<int> builtIndices_;
+  mutable MeshColliderShape builtShape_ = MeshColliderShape::Custom;
+  mutable Vec3 builtSize_{0};
 };
 
 }  // namespace ns

@@ -12,9 +12,9 @@ namespace ns {
 using namespace physics_detail;
 
 namespace {
-constexpr float kContactSlop = 0.01f;   // m: a solid pair this close counts as touching
-constexpr float kTriggerSlop = 1e-4f;   // m: trigger pairs must really overlap
-constexpr float kMinExtent = 1e-3f;     // m: smallest half size a shape is built with
+constexpr float kContactSlop = 0.01f;  // m: a solid pair this close counts as touching
+constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
+constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -94,7 +94,8 @@ PhysicsWorld* findPhysics(Component& c) { return c.world().system<PhysicsWorld>(
 // ---------------------------------------------------------------- filter
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+      !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
   return impl->pairAllowed(*static_cast<const btCollisionObject*>(a->m_clientObject),
                            *static_cast<const btCollisionObject*>(b->m_clientObject));
@@ -142,7 +143,7 @@ const BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) const {
 // ---------------------------------------------------------------- impl: shapes
 
 ShapeKey PhysicsWorldImpl::keyFor(const Collider& c, const Vec3& scale) const {
-  const ColliderShape d = c.shape();
+  const ColliderShape d = c.description();
   ShapeKey k;
   k.kind = static_cast<int>(d.kind);
   k.center = d.center;
@@ -164,7 +165,7 @@ bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
   if (s.shape) retiredShapes.push_back(std::move(s.shape));
   if (s.meshData) retiredMeshes.push_back(std::move(s.meshData));
   s.key = keyFor(*s.comp, scale);
-  const ColliderShape d = s.comp->shape();
+  const ColliderShape d = s.comp->description();
   const Vec3 a = glm::abs(scale);
   s.mesh = d.kind == ColliderShape::Kind::Mesh;
   switch (d.kind) {
@@ -179,14 +180,18 @@ bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
       const float along = a[axis], across = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
       const float r = std::max(std::abs(d.radius) * across, kMinExtent);
       const float cylinder = std::max(std::abs(d.height) * along - 2 * r, 0.0f);
-      if (axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      else if (axis == 1) s.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-      else s.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      if (axis == 0)
+        s.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      else if (axis == 1)
+        s.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      else
+        s.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
       break;
     }
     case ColliderShape::Kind::Mesh: {
       if (!d.vertices || !d.indices || d.indices->size() % 3 != 0) {
-        s.comp->logError("mesh collider: {} indices is not a whole number of triangles", d.indices ? d.indices->size() : 0);
+        s.comp->logError("mesh collider: {} indices is not a whole number of triangles",
+                         d.indices ? d.indices->size() : 0);
         return false;
       }
       auto mesh = std::make_unique<btTriangleMesh>();
@@ -200,7 +205,8 @@ bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
         const auto& i = *d.indices;
         mesh->addTriangle(toBt(v[i[3 * t]] * scale), toBt(v[i[3 * t + 1]] * scale), toBt(v[i[3 * t + 2]] * scale));
       }
-      if (bad) s.comp->logError("mesh collider: {} triangles index past the {} vertices; skipped", bad, d.vertices->size());
+      if (bad)
+        s.comp->logError("mesh collider: {} triangles index past the {} vertices; skipped", bad, d.vertices->size());
       if (mesh->getNumTriangles() == 0) return false;  // nothing to collide with (yet)
       s.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
       s.meshData = std::move(mesh);
@@ -529,8 +535,9 @@ void PhysicsWorldImpl::applyBodyParams(BodySlot& b) {
   b.drag = rb.drag;
   b.angularDrag = rb.angularDrag;
   b.freeze = rb.freezeRotation;
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                           btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                   btCollisionObject::CF_STATIC_OBJECT);
   if (b.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;  // nothing solid to touch
   if (b.kinematic) {
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -605,8 +612,10 @@ ContactSide PhysicsWorldImpl::resolve(const btCollisionObject* o, int childIndex
   if (o->getUserIndex2() == kKindBody) {
     const BodySlot& b = bodies[i];
     side.body = i;
-    if (childIndex >= 0 && childIndex < static_cast<int>(b.children.size())) side.collider = b.children[childIndex];
-    else if (!b.children.empty()) side.collider = b.children.front();
+    if (childIndex >= 0 && childIndex < static_cast<int>(b.children.size()))
+      side.collider = b.children[childIndex];
+    else if (!b.children.empty())
+      side.collider = b.children.front();
   } else {
     side.collider = i;
     side.body = colliders[i].body;
@@ -621,7 +630,8 @@ GameObject& PhysicsWorldImpl::reportObject(int slot) const {
 
 int PhysicsWorldImpl::layerOf(const btCollisionObject& o) const {
   const int i = o.getUserIndex();
-  return o.getUserIndex2() == kKindBody ? bodies[i].comp->gameObject().layer() : colliders[i].comp->gameObject().layer();
+  return o.getUserIndex2() == kKindBody ? bodies[i].comp->gameObject().layer()
+                                        : colliders[i].comp->gameObject().layer();
 }
 
 bool PhysicsWorldImpl::pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const {
@@ -648,8 +658,10 @@ void deliver(GameObject& o, const Contact& c, bool trigger) {
   for (std::size_t k = 0; k < o.components().size(); ++k) {
     Component* comp = o.components()[k].get();
     if (comp->destroyed()) continue;
-    if (trigger) comp->onTriggerEnter(c);
-    else comp->onCollisionEnter(c);
+    if (trigger)
+      comp->onTriggerEnter(c);
+    else
+      comp->onCollisionEnter(c);
   }
 }
 }  // namespace
@@ -670,7 +682,8 @@ void PhysicsWorldImpl::gatherAndReport() {
     if (points == 0) continue;
     const btCollisionObject* o0 = man->getBody0();
     const btCollisionObject* o1 = man->getBody1();
-    const bool trigger = (o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    const bool trigger =
+        (o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
     int best = 0;
     for (int k = 1; k < points; ++k)
       if (man->getContactPoint(k).getDistance() < man->getContactPoint(best).getDistance()) best = k;
@@ -775,8 +788,10 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
 void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
   if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return;
   auto set = [&](int a, int b) {
-    if (ignore) impl_->layerMatrix[a] &= ~(1u << b);
-    else impl_->layerMatrix[a] |= 1u << b;
+    if (ignore)
+      impl_->layerMatrix[a] &= ~(1u << b);
+    else
+      impl_->layerMatrix[a] |= 1u << b;
   };
   set(layerA, layerB);
   set(layerB, layerA);

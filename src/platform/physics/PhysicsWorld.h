@@ -30,13 +30,13 @@ constexpr float kMaxRayDistance = 100000;
 
 /// One ray hit. The pointers stay valid until the end of the frame (destruction runs there).
 struct RaycastHit {
-  Vec3 point{0};                      ///< world position of the hit
-  Vec3 normal{0};                     ///< unit surface normal at the hit
-  float distance = 0;                 ///< m from the ray's origin
-  Collider* collider = nullptr;       ///< the collider hit
+  Vec3 point{0};                         ///< world position of the hit
+  Vec3 normal{0};                        ///< unit surface normal at the hit
+  float distance = 0;                    ///< m from the ray's origin
+  Collider* collider = nullptr;          ///< the collider hit
   GameObject* colliderObject = nullptr;  ///< the collider's object
-  GameObject* object = nullptr;       ///< the owning rigid body's object, else the collider's object
-  Rigidbody* rigidbody = nullptr;     ///< the owning rigid body, if any
+  GameObject* object = nullptr;          ///< the owning rigid body's object, else the collider's object
+  Rigidbody* rigidbody = nullptr;        ///< the owning rigid body, if any
 };
 
 class PhysicsWorld : public System {

@@ -32,15 +32,19 @@ void push(btRigidBody& body, const btVector3& f, ForceMode mode, bool torque) {
       torque ? body.applyTorque(f) : body.applyCentralForce(f);
       break;
     case ForceMode::Acceleration:
-      if (torque) body.applyTorque(body.getInvInertiaTensorWorld().inverse() * f);
-      else body.applyCentralForce(f * mass);
+      if (torque)
+        body.applyTorque(body.getInvInertiaTensorWorld().inverse() * f);
+      else
+        body.applyCentralForce(f * mass);
       break;
     case ForceMode::Impulse:
       torque ? body.applyTorqueImpulse(f) : body.applyCentralImpulse(f);
       break;
     case ForceMode::VelocityChange:
-      if (torque) body.setAngularVelocity(body.getAngularVelocity() + f);
-      else body.setLinearVelocity(body.getLinearVelocity() + f);
+      if (torque)
+        body.setAngularVelocity(body.getAngularVelocity() + f);
+      else
+        body.setLinearVelocity(body.getLinearVelocity() + f);
       break;
   }
 }
@@ -95,9 +99,7 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
   if (btRigidBody* b = bodyOf(physics_, handle_); b && !isKinematic) push(*b, toBt(torque), mode, true);
 }
 
-void Rigidbody::addRelativeForce(const Vec3& force, ForceMode mode) {
-  addForce(transform().rotation() * force, mode);
-}
+void Rigidbody::addRelativeForce(const Vec3& force, ForceMode mode) { addForce(transform().rotation() * force, mode); }
 
 void Rigidbody::addRelativeTorque(const Vec3& torque, ForceMode mode) {
   addTorque(transform().rotation() * torque, mode);

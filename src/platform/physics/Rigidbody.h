@@ -19,11 +19,11 @@ enum class ForceMode {
 
 class Rigidbody : public Component {
  public:
-  float mass = 1;           ///< kg
-  float drag = 0;           ///< linear velocity decays as e^(-drag t)
+  float mass = 1;             ///< kg
+  float drag = 0;             ///< linear velocity decays as e^(-drag t)
   float angularDrag = 0.05f;  ///< angular velocity decays as e^(-angularDrag t)
   bool useGravity = true;
-  bool isKinematic = false;   ///< follows its transform; pushes dynamic bodies, is not pushed
+  bool isKinematic = false;     ///< follows its transform; pushes dynamic bodies, is not pushed
   bool freezeRotation = false;  ///< no rotation from the simulation
 
   /// World-space linear velocity, m/s (for a kinematic body: as measured over the last step).

@@ -21,10 +21,10 @@ TEST_F(PhysicsTest, RayReportsPointNormalDistanceAndCollider) {
   EXPECT_EQ(hit.object, &wall);
   EXPECT_EQ(hit.rigidbody, nullptr);
 
-  EXPECT_FALSE(ray({0, 0.5f, -10}, {0, 0, -1}, hit));             // pointing away
+  EXPECT_FALSE(ray({0, 0.5f, -10}, {0, 0, -1}, hit));                                          // pointing away
   EXPECT_FALSE(physics.raycast({0, 0.5f, -10}, {0, 0, 1}, 8.9f, kDefaultRaycastLayers, hit));  // too short
-  EXPECT_FALSE(ray({0, 0.5f, -10}, {0, 0, 0}, hit));              // no direction
-  EXPECT_FALSE(ray({0, 0, 0}, {0, 0, 1}, hit));                   // starts inside the box
+  EXPECT_FALSE(ray({0, 0.5f, -10}, {0, 0, 0}, hit));                                           // no direction
+  EXPECT_FALSE(ray({0, 0, 0}, {0, 0, 1}, hit));                                                // starts inside the box
 }
 
 TEST_F(PhysicsTest, RayOnChildColliderReportsTheRigidBodysObject) {
@@ -161,10 +161,17 @@ TEST_F(PhysicsTest, MeshCollidersFromVerticesAndBuiltInShapes) {
   GameObject& ground = world().createObject("Ground");
   ground.transform().setPosition({50, 0, 0});
   ground.transform().setLocalScale({2, 1, 2});
-  ground.addComponent<MeshCollider>().mesh = MeshShape::Plane;
+  auto& plane = ground.addComponent<MeshCollider>();
+  plane.shape = MeshColliderShape::Plane;
+  plane.size = {10, 0, 10};
   tw.frames(1);
   EXPECT_TRUE(ray({59, 1, 0}, {0, -1, 0}, hit)) << "a 10 m plane scaled 2x reaches x 60";
   EXPECT_FALSE(ray({61, 1, 0}, {0, -1, 0}, hit));
+  plane.shape = MeshColliderShape::Box;  // a procedural box of the same size: 10 m wide, flat
+  plane.size = {10, 2, 10};
+  tw.frames(1);
+  ASSERT_TRUE(ray({59, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1, 1e-3);
 
   // Bad indices are skipped with a logged error; the good triangles still work.
   GameObject& broken = world().createObject("Broken");

@@ -64,7 +64,7 @@ struct ColliderSlot {
   Quat lastRot{1, 0, 0, 0};
   bool posed = false;
   bool settled = false;  // synced once since registration: static objects are left alone from then on
-  Vec3 velocity{0};  // character movers: the last move's velocity
+  Vec3 velocity{0};      // character movers: the last move's velocity
 };
 
 struct BodySlot {
