@@ -20,6 +20,8 @@ class Renderer : public Component {
   const std::shared_ptr<const Mesh>& mesh() const;
   /// Replaces the procedural shape (nullptr goes back to it).
   void setMesh(std::shared_ptr<const Mesh> mesh) { custom_ = std::move(mesh); }
+  /// True while the mesh is the procedural shape (equal shape and size give equal meshes).
+  bool usesShape() const { return !custom_; }
   /// The mesh's bounds moved into world space (the box around its transformed corners).
   Bounds worldBounds() const;
   /// Shown: enabled and on an object active in the world.

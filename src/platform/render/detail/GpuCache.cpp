@@ -39,12 +39,14 @@ GpuMesh upload(const Mesh& m, unsigned instanceBuffer) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                m.indices.data(), GL_STATIC_DRAW);
-  // Per-instance attributes: the model matrix's four columns, the colour, the emission.
+  // Per-instance attributes: the model matrix's four columns, the colour, the emission, the normal matrix.
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   const GLsizei istride = sizeof(InstanceData);
-  for (GLuint a = 3; a <= 8; ++a) {
+  for (GLuint a = 3; a <= 11; ++a) {
     glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>((a - 3) * 4 * sizeof(float)));
+    const bool normal = a >= 9;  // three columns of three after six columns of four
+    const std::size_t offset = normal ? (24 + (a - 9) * 3) * sizeof(float) : (a - 3) * 4 * sizeof(float);
+    glVertexAttribPointer(a, normal ? 3 : 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offset));
     glVertexAttribDivisor(a, 1);
   }
   glBindVertexArray(0);
@@ -59,6 +61,20 @@ const GpuMesh& MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
   GpuMesh g = upload(*mesh, instanceBuffer_);
   g.source = mesh;
   return meshes_.insert_or_assign(mesh.get(), std::move(g)).first->second;
+}
+
+bool MeshCache::ShapeKey::operator<(const ShapeKey& o) const {
+  if (shape != o.shape) return shape < o.shape;
+  if (size.x != o.size.x) return size.x < o.size.x;
+  if (size.y != o.size.y) return size.y < o.size.y;
+  return size.z < o.size.z;
+}
+
+const GpuMesh& MeshCache::shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh) {
+  const ShapeKey key{shape, size};
+  auto it = shapes_.find(key);
+  if (it != shapes_.end()) return it->second;
+  return shapes_.emplace(key, upload(*mesh, instanceBuffer_)).first->second;
 }
 
 void MeshCache::sweep() { std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); }); }

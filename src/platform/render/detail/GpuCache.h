@@ -1,15 +1,20 @@
 #pragma once
 // What the renderer keeps on the GPU: meshes per Mesh identity, textures per picture path or sprite.
 // Entries whose source is gone are dropped by sweep().
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
 
 #include "platform/render/detail/GlObjects.h"
 
 namespace ns {
 
-struct Mesh;
+
+
 class Sprite;
 class Assets;
 
@@ -18,6 +23,7 @@ struct InstanceData {
   float model[16];
   float color[4];
   float emission[4];  // w: 1 for unlit
+  float normalMatrix[9];
 };
 
 struct GpuMesh {
@@ -34,12 +40,21 @@ class MeshCache {
   explicit MeshCache(unsigned instanceBuffer) : instanceBuffer_(instanceBuffer) {}
   /// The uploaded mesh; uploads on first sight (again when a new mesh took a freed one's address).
   const GpuMesh& get(const std::shared_ptr<const Mesh>& mesh);
+  /// The procedural `shape` of `size`, uploaded once from `mesh` (which must be that shape) and
+  /// shared by every renderer showing it, so they draw in one batch.
+  const GpuMesh& shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh);
   void sweep();
-  std::size_t size() const { return meshes_.size(); }
+  std::size_t size() const { return meshes_.size() + shapes_.size(); }
 
  private:
+  struct ShapeKey {
+    MeshShape shape;
+    Vec3 size;
+    bool operator<(const ShapeKey& o) const;
+  };
   unsigned instanceBuffer_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::map<ShapeKey, GpuMesh> shapes_;  // kept: scenes use a handful of shapes and sizes
 };
 
 class TextureCache {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -100,17 +101,24 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const Billboard* bb = obj.getComponent<Billboard>();
     const bool billboard = bb && bb->enabled();
     const glm::mat4 model = billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
-    Item it{&meshes_.get(mesh), m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture),
+    const GpuMesh& gpu = r->usesShape() ? meshes_.shape(r->shape, r->size, mesh) : meshes_.get(mesh);
+    Item it{&gpu, m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture),
             (view * model[3]).z, {}};
     std::memcpy(it.data.model, glm::value_ptr(model), sizeof it.data.model);
     const Vec4 color = rgba(m.color);
     const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.unlit || billboard ? 1.0f : 0.0f);
     std::memcpy(it.data.color, glm::value_ptr(color), sizeof it.data.color);
     std::memcpy(it.data.emission, glm::value_ptr(emission), sizeof it.data.emission);
+    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+    std::memcpy(it.data.normalMatrix, glm::value_ptr(normal), sizeof it.data.normalMatrix);
     (billboard || m.color.a < 1 ? blended_ : opaque_).push_back(it);
   }
-  std::sort(opaque_.begin(), opaque_.end(),
-            [](const Item& a, const Item& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture; });
+  // Opaque items by batch, and near to far inside one so hidden fragments fail the depth test early.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.depth < b.depth;
+  });
   // Blended items far to near (view space looks along +z).
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 }

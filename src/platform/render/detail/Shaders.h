@@ -4,7 +4,8 @@
 
 namespace ns::shaders {
 
-// Meshes, instanced: per instance a model matrix, a colour and the emission (w: 1 for unlit).
+// Meshes, instanced: per instance a model matrix, a colour, the emission (w: 1 for unlit) and the
+// normal matrix (inverse transpose of the model's 3x3, worked out once per object on the CPU).
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -12,6 +13,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aEmission;
+layout(location = 9) in mat3 aNormalMatrix;
 uniform mat4 uView;
 uniform mat4 uProj;
 out vec3 vWorld;
@@ -24,7 +26,7 @@ void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vec4 view = uView * world;
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
   vDistance = length(view.xyz);
   vColor = aColor;
