@@ -98,7 +98,8 @@ void drawFrames(benchmark::State& state, bool overlay) {
 void BM_LitBoxesWithFog(benchmark::State& state) { drawFrames(state, false); }
 void BM_LitBoxesWithFogAndOverlay(benchmark::State& state) { drawFrames(state, true); }
 
-// A whole world frame: the update passes and the UI service around the drawing.
+// A whole world frame: the update passes and the UI service around the drawing, then the copy to
+// the window and the swap (vsync off).
 void BM_WorldFrame(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)), true);
   if (!scene.render) {
@@ -107,6 +108,7 @@ void BM_WorldFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     scene.tw.world.step(1.0f / 60);
+    scene.render->present();
     scene.render->finish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

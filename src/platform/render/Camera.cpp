@@ -23,9 +23,8 @@ NS_REGISTER_COMPONENT(Camera) {
 }
 
 Camera* Camera::main(const World& world) {
-  for (GameObject* o : world.findAllWithTag("MainCamera"))
-    for (Camera* c : o->getComponents<Camera>())
-      if (c->isActiveAndEnabled()) return c;
+  for (Camera* c : world.findObjectsOfType<Camera>())
+    if (c->gameObject().compareTag("MainCamera")) return c;
   return nullptr;
 }
 

@@ -4,10 +4,10 @@
 namespace ns {
 
 struct FrameStats {
-  int cameras = 0;      ///< cameras drawn
-  int meshes = 0;       ///< renderers drawn, summed over cameras
-  int drawCalls = 0;    ///< scene and overlay draw calls
-  int uiElements = 0;   ///< images and texts drawn
+  int cameras = 0;     ///< cameras drawn
+  int meshes = 0;      ///< renderers drawn, summed over cameras
+  int drawCalls = 0;   ///< scene and overlay draw calls
+  int uiElements = 0;  ///< images and texts drawn
 };
 
 }  // namespace ns

@@ -112,6 +112,10 @@ void GlWindow::setFullscreen(bool on) {
   if (impl_->window) SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void GlWindow::setSize(int width, int height) {
+  if (impl_->window) SDL_SetWindowSize(impl_->window, width > 0 ? width : 1, height > 0 ? height : 1);
+}
+
 void* GlWindow::nativeHandle() const { return impl_->window; }
 
 }  // namespace ns

@@ -8,11 +8,11 @@
 namespace ns {
 
 struct WindowSettings {
-  int width = 1280;   ///< pixels
-  int height = 720;   ///< pixels
+  int width = 1280;  ///< pixels
+  int height = 720;  ///< pixels
   bool fullscreen = false;
-  bool vsync = true;  ///< adaptive where the driver offers it
-  int frameCap = 0;   ///< frames per second at most, 0 for none; sleeps when vsync does not hold it already
+  bool vsync = true;    ///< adaptive where the driver offers it
+  int frameCap = 0;     ///< frames per second at most, 0 for none; sleeps when vsync does not hold it already
   bool hidden = false;  ///< draw without showing a window (screenshots, headless drawing)
   std::string title = "Nightscope";
 };
@@ -39,6 +39,8 @@ class GlWindow {
   bool vsyncActive() const { return vsyncActive_; }
   void setFrameCap(int framesPerSecond) { frameCap_ = framesPerSecond; }
   void setFullscreen(bool on);
+  /// Resizes the window (pixels); the renderer picks the new drawable size up in the next frame.
+  void setSize(int width, int height);
   /// The SDL_Window* behind this window, for the input back end; null when it failed to open.
   void* nativeHandle() const;
 

@@ -20,12 +20,16 @@ struct RenderSystem::Impl {
   std::unique_ptr<TextureCache> textures;
   std::unique_ptr<SceneRenderer> scene;
   std::unique_ptr<UiRenderer> ui;
+  // Frames are drawn here and copied to the window on present(): a screenshot reads the frame
+  // whatever the window surface does, and the frame follows resizes the surface cannot.
+  std::unique_ptr<GlFrame> frame;
   FrameStats stats;
   int width = 0;
   int height = 0;
 
   ~Impl() {
     if (window) window->makeCurrent();
+    frame.reset();
     ui.reset();
     scene.reset();
     textures.reset();
@@ -48,6 +52,7 @@ std::unique_ptr<RenderSystem> RenderSystem::create(const WindowSettings& setting
   impl->textures = std::make_unique<TextureCache>();
   impl->scene = std::make_unique<SceneRenderer>(*impl->textures);
   impl->ui = std::make_unique<UiRenderer>(*impl->textures);
+  impl->frame = std::make_unique<GlFrame>();
   for (const std::string* err : {&impl->scene->error(), &impl->ui->error()}) {
     if (err->empty()) continue;
     logSystem(LogLevel::Error, "render", "shaders do not build: " + *err);
@@ -82,11 +87,21 @@ void RenderSystem::draw(World& world) {
   impl_->window->makeCurrent();
   updateSize(world);
   impl_->stats = {};
+  impl_->frame->bind(impl_->width, impl_->height);
   impl_->scene->draw(world, impl_->width, impl_->height, impl_->stats);
   impl_->ui->draw(world, impl_->width, impl_->height, impl_->stats);
 }
 
-void RenderSystem::present() { impl_->window->present(); }
+void RenderSystem::present() {
+  impl_->window->makeCurrent();
+  const GlFrame& f = *impl_->frame;
+  if (f.framebuffer) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  impl_->window->present();
+}
 
 void RenderSystem::finish() const {
   impl_->window->makeCurrent();
@@ -95,7 +110,10 @@ void RenderSystem::finish() const {
 
 FrameImage RenderSystem::readFrame() const {
   impl_->window->makeCurrent();
-  FrameImage img{impl_->width, impl_->height, {}};
+  const GlFrame& f = *impl_->frame;
+  FrameImage img{f.width, f.height, {}};
+  if (!f.framebuffer) return img;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer.id());
   img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());

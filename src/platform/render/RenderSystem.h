@@ -1,7 +1,8 @@
 #pragma once
 // The renderer of a world: owns the window and draws, in the world's drawing phase, every enabled
-// camera in depth order and the screen-space overlay on top. The frame stays in the back buffer
-// until present(), so a screenshot or readFrame() in between sees exactly what was drawn.
+// camera in depth order and the screen-space overlay on top. Frames are drawn into an offscreen
+// framebuffer of the drawable size and copied to the window by present(), so a screenshot or
+// readFrame() sees exactly the frame drawn last.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -44,7 +45,7 @@ class RenderSystem : public System {
   /// Shows the drawn frame, sleeping as far as the frame cap asks.
   void present();
 
-  /// The frame drawn last (call before present()).
+  /// The frame drawn last (empty before the first).
   FrameImage readFrame() const;
   /// Writes the frame drawn last as a PNG; false (logged) when it cannot be written.
   bool saveScreenshot(const std::filesystem::path& png) const;

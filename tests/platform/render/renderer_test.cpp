@@ -94,6 +94,17 @@ TEST_F(Renderer, LitBoxOverTheClearColourAndSizesFollowTheWindow) {
   EXPECT_EQ(cam.viewport().height, kH);
   EXPECT_EQ(tw.world.system<ns::UISystem>()->screenSize(), ns::Vec2(kW, kH));
 
+  // A resized window: the frame, the cameras and the overlay's screen follow the drawable size.
+  render->window().setSize(200, 100);
+  const ns::FrameImage resized = frame();
+  EXPECT_EQ(resized.width, 200);
+  EXPECT_EQ(resized.height, 100);
+  EXPECT_EQ(cam.viewport().width, 200);
+  EXPECT_EQ(tw.world.system<ns::UISystem>()->screenSize(), ns::Vec2(200, 100));
+  expectColor(resized.pixel(100, 50), kRed, 0.05f, "centre after resize");
+  expectColor(resized.pixel(198, 98), kBlue, 0.02f, "corner after resize");
+  render->window().setSize(kW, kH);
+
   // A solid-colour camera clears to its own background.
   cam.clearFlags = ns::CameraClearFlags::SolidColor;
   cam.backgroundColor = kGreen;
@@ -240,8 +251,8 @@ TEST_F(Overlay, ImageColourSpriteAndAlpha) {
   expectColor(centre(frame()), Color{0, 0.5f, 0.5f, 1}, 0.03f, "half green over blue");
   // A 2x1 sprite, red on the left, white on the right, tinted by the colour.
   image->color = {1, 1, 1, 1};
-  image->sprite.ptr = std::make_shared<const ns::Sprite>(
-      2, 1, std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255, 255, 255}, "test");
+  image->sprite.ptr =
+      std::make_shared<const ns::Sprite>(2, 1, std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255, 255, 255}, "test");
   const ns::FrameImage f = frame();
   expectColor(f.pixel(5, kH / 2), kRed, 0.05f, "sprite left");
   expectColor(f.pixel(kW - 5, kH / 2), Color{1, 1, 1, 1}, 0.05f, "sprite right");

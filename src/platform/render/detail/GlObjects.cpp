@@ -18,6 +18,12 @@ GlHandle GlHandle::create(GlKind kind) {
     case GlKind::Texture:
       glGenTextures(1, &id);
       break;
+    case GlKind::Framebuffer:
+      glGenFramebuffers(1, &id);
+      break;
+    case GlKind::Renderbuffer:
+      glGenRenderbuffers(1, &id);
+      break;
   }
   h.id_ = id;
   return h;
@@ -36,6 +42,12 @@ void GlHandle::reset() {
     case GlKind::Texture:
       glDeleteTextures(1, &id);
       break;
+    case GlKind::Framebuffer:
+      glDeleteFramebuffers(1, &id);
+      break;
+    case GlKind::Renderbuffer:
+      glDeleteRenderbuffers(1, &id);
+      break;
   }
   id_ = 0;
 }
@@ -50,6 +62,24 @@ GlHandle uploadTexture(int width, int height, const std::uint8_t* rgba) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return t;
+}
+
+void GlFrame::bind(int w, int h) {
+  if (!framebuffer || w != width || h != height) {
+    framebuffer = GlHandle::create(GlKind::Framebuffer);
+    color = GlHandle::create(GlKind::Renderbuffer);
+    depth = GlHandle::create(GlKind::Renderbuffer);
+    width = w;
+    height = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, color.id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.id());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
 }
 
 }  // namespace ns

@@ -6,7 +6,7 @@
 
 namespace ns {
 
-enum class GlKind { Buffer, VertexArray, Texture };
+enum class GlKind { Buffer, VertexArray, Texture, Framebuffer, Renderbuffer };
 
 class GlHandle {
  public:
@@ -38,5 +38,16 @@ class GlHandle {
 /// A 2D RGBA texture from `rgba` (width * height * 4 bytes, rows as given), linear filtering,
 /// clamped edges.
 GlHandle uploadTexture(int width, int height, const std::uint8_t* rgba);
+
+/// An offscreen frame: RGBA8 colour and 24-bit depth of one size.
+struct GlFrame {
+  GlHandle framebuffer;
+  GlHandle color;
+  GlHandle depth;
+  int width = 0;
+  int height = 0;
+  /// (Re)allocates at `width` x `height` when the size changed; leaves it bound for drawing.
+  void bind(int width, int height);
+};
 
 }  // namespace ns

@@ -83,8 +83,12 @@ void GlProgram::set(const char* n, float v) { glUniform1f(location(n), v); }
 void GlProgram::set(const char* n, const Vec2& v) { glUniform2fv(location(n), 1, glm::value_ptr(v)); }
 void GlProgram::set(const char* n, const Vec3& v) { glUniform3fv(location(n), 1, glm::value_ptr(v)); }
 void GlProgram::set(const char* n, const Vec4& v) { glUniform4fv(location(n), 1, glm::value_ptr(v)); }
-void GlProgram::set(const char* n, const glm::mat4& m) { glUniformMatrix4fv(location(n), 1, GL_FALSE, glm::value_ptr(m)); }
-void GlProgram::set(const char* n, const glm::mat3& m) { glUniformMatrix3fv(location(n), 1, GL_FALSE, glm::value_ptr(m)); }
+void GlProgram::set(const char* n, const glm::mat4& m) {
+  glUniformMatrix4fv(location(n), 1, GL_FALSE, glm::value_ptr(m));
+}
+void GlProgram::set(const char* n, const glm::mat3& m) {
+  glUniformMatrix3fv(location(n), 1, GL_FALSE, glm::value_ptr(m));
+}
 
 void GlProgram::setArray(const char* n, const Vec4* v, int count) {
   if (count > 0) glUniform4fv(location(n), count, glm::value_ptr(v[0]));

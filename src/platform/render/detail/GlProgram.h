@@ -1,5 +1,6 @@
 #pragma once
-// A linked GLSL program with cached uniform locations (GLSL 3.30 core; the same sources compile as GLSL ES 3.00 with its header).
+// A linked GLSL program with cached uniform locations (GLSL 3.30 core; the same sources compile as GLSL ES 3.00 with
+// its header).
 #include <string>
 #include <unordered_map>
 

@@ -21,7 +21,8 @@ GpuMesh upload(const Mesh& m, unsigned instanceBuffer) {
   for (std::size_t i = 0; i < m.positions.size(); ++i) {
     const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
     const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
-    interleaved.insert(interleaved.end(), {m.positions[i].x, m.positions[i].y, m.positions[i].z, n.x, n.y, n.z, uv.x, uv.y});
+    interleaved.insert(interleaved.end(),
+                       {m.positions[i].x, m.positions[i].y, m.positions[i].z, n.x, n.y, n.z, uv.x, uv.y});
   }
   g.vao = GlHandle::create(GlKind::VertexArray);
   g.vertices = GlHandle::create(GlKind::Buffer);
@@ -77,7 +78,9 @@ const GpuMesh& MeshCache::shape(MeshShape shape, const Vec3& size, const std::sh
   return shapes_.emplace(key, upload(*mesh, instanceBuffer_)).first->second;
 }
 
-void MeshCache::sweep() { std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); }); }
+void MeshCache::sweep() {
+  std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); });
+}
 
 unsigned TextureCache::byPath(const Assets& assets, const std::string& path) {
   auto it = paths_.find(path);

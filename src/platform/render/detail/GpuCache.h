@@ -13,8 +13,6 @@
 
 namespace ns {
 
-
-
 class Sprite;
 class Assets;
 

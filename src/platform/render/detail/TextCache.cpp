@@ -55,7 +55,8 @@ struct TextCache::Impl {
     fontFile = findFont("DejaVuSans.ttf");
     if (fontFile.empty()) return;
     if (TTF_Init() != 0) {
-      logSystem(LogLevel::Error, "render", std::string("text not drawn: cannot start the font library: ") + TTF_GetError());
+      logSystem(LogLevel::Error, "render",
+                std::string("text not drawn: cannot start the font library: ") + TTF_GetError());
       fontFile.clear();
       missingLogged = true;
       return;

@@ -29,7 +29,8 @@ void collectRootCanvases(GameObject& obj, std::vector<Canvas*>& out) {
 std::vector<Canvas*> rootCanvases(const World& world) {
   std::vector<Canvas*> out;
   for (const auto& root : world.roots()) collectRootCanvases(*root, out);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
 
@@ -117,8 +118,10 @@ void UiRenderer::draw(World& world, int width, int height, FrameStats& stats) {
       const glm::mat4 m = parentWorld * obj.transform().localMatrix();
       for (const auto& comp : obj.components()) {
         if (comp->destroyed() || !comp->enabled()) continue;
-        if (const auto* img = dynamic_cast<const UIImage*>(comp.get())) drawImage(*img, m, rect, stats);
-        else if (const auto* txt = dynamic_cast<const UIText*>(comp.get())) drawText(*txt, m, rect, stats);
+        if (const auto* img = dynamic_cast<const UIImage*>(comp.get()))
+          drawImage(*img, m, rect, stats);
+        else if (const auto* txt = dynamic_cast<const UIText*>(comp.get()))
+          drawText(*txt, m, rect, stats);
       }
       for (const auto& ch : obj.children()) self(self, *ch, m, rect, canvasRect);
     };
