@@ -260,6 +260,25 @@ TEST_F(Overlay, ImageColourSpriteAndAlpha) {
   expectColor(centre(frame()), kBlue, 0.02f, "disabled image");
 }
 
+TEST_F(Overlay, CanvasesDrawBySortingOrder) {
+  auto& otherObj = tw.world.createObject("Popup");
+  auto& other = otherObj.addComponent<ns::Canvas>();
+  other.referenceResolution = {kW, kH};
+  auto& cover = tw.world.createObject("Cover", &otherObj);
+  auto& rt = cover.addComponent<ns::RectTransform>();
+  rt.sizeDelta = {kW, kH};
+  cover.addComponent<ns::UIImage>().color = kRed;
+  other.sortingOrder = -1;
+  EXPECT_TRUE(white(frame(), 0.5f, 0.5f)) << "lower order below";
+  other.sortingOrder = 1;
+  expectColor(centre(frame()), kRed, 0.02f, "higher order on top");
+  // Within a canvas a child draws over its parent.
+  auto& child = tw.world.createObject("Child", &cover);
+  child.addComponent<ns::RectTransform>().sizeDelta = {20, 20};
+  child.addComponent<ns::UIImage>().color = kGreen;
+  expectColor(centre(frame()), kGreen, 0.02f, "child over parent");
+}
+
 TEST_F(Overlay, TextDrawsGlyphsAlignedInItsRect) {
   image->setEnabled(false);
   auto& text = textObj->addComponent<ns::UIText>();
@@ -282,6 +301,24 @@ TEST_F(Overlay, TextDrawsGlyphsAlignedInItsRect) {
   EXPECT_EQ(litColumns(f, 0, kW / 4), 0) << "nothing on the far left";
   text.text.clear();
   EXPECT_EQ(litColumns(frame(), 0, kW), 0) << "empty text";
+}
+
+TEST_F(Renderer, MaterialTextureMultipliesTheColour) {
+  ns::Camera& cam = camera(0, ns::CameraClearFlags::SolidColor);
+  cam.backgroundColor = {0, 1, 1, 1};
+  tw.frames(1);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ns_render_texture_test";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(render->saveScreenshot(dir / "cyan.png"));  // a picture of plain cyan
+  cam.clearFlags = ns::CameraClearFlags::Skybox;
+  ns::MeshRenderer& r = box({0, 0, 5}, {1, 1, 0, 1});
+  r.material.unlit = true;
+  // An absolute path stands outside the assets folder; yellow x cyan is green.
+  r.material.texture = (dir / "cyan.png").string();
+  expectColor(centre(frame()), kGreen, 0.05f, "textured");
+  r.material.texture = "no/such/picture.png";
+  expectColor(centre(frame()), Color{1, 1, 0, 1}, 0.05f, "missing texture: plain colour");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Renderer, ScreenshotIsAPngOfTheFrame) {

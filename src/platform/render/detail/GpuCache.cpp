@@ -82,7 +82,7 @@ void MeshCache::sweep() {
   std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); });
 }
 
-unsigned TextureCache::byPath(const Assets& assets, const std::string& path) {
+unsigned TextureCache::byPath(const Assets& assets, const std::string& path, std::string_view user) {
   auto it = paths_.find(path);
   if (it != paths_.end()) return it->second.id();
   GlHandle tex;
@@ -95,7 +95,7 @@ unsigned TextureCache::byPath(const Assets& assets, const std::string& path) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   } catch (const std::exception& e) {
-    logSystem(LogLevel::Error, "render", std::string("material texture not drawn: ") + e.what());
+    logSystem(LogLevel::Error, "render", "material texture of '" + std::string(user) + "' not drawn: " + e.what());
   }
   return paths_.emplace(path, std::move(tex)).first->second.id();
 }

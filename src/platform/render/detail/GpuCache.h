@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/Math.h"
@@ -57,8 +58,9 @@ class MeshCache {
 
 class TextureCache {
  public:
-  /// The picture at `path` under the assets folder, decoded once; 0 when it cannot be read (logged once).
-  unsigned byPath(const Assets& assets, const std::string& path);
+  /// The picture at `path` under the assets folder, decoded once; 0 when it cannot be read (logged
+  /// once, naming `user`, the object that asked first).
+  unsigned byPath(const Assets& assets, const std::string& path, std::string_view user);
   /// A sprite's pixels, uploaded once per sprite.
   unsigned bySprite(const std::shared_ptr<const Sprite>& sprite);
   void sweep();

@@ -103,7 +103,10 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const glm::mat4 model =
         billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
     const GpuMesh& gpu = r->usesShape() ? meshes_.shape(r->shape, r->size, mesh) : meshes_.get(mesh);
-    Item it{&gpu, m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture), (view * model[3]).z, {}};
+    Item it{&gpu,
+            m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture, obj.name()),
+            (view * model[3]).z,
+            {}};
     std::memcpy(it.data.model, glm::value_ptr(model), sizeof it.data.model);
     const Vec4 color = rgba(m.color);
     const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.unlit || billboard ? 1.0f : 0.0f);
