@@ -2,6 +2,7 @@
 // The base of every behaviour. Hook order is fixed by the world (see World.h).
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,7 @@ class Component : public Trackable {
   bool startQueued_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  std::uint64_t seq_ = 0;  // creation order in the world
 };
 
 }  // namespace ns

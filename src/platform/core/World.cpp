@@ -19,6 +19,7 @@ World::~World() {
   graveyard_.clear();
   componentGraveyard_.clear();
   components_.clear();
+  byType_.clear();
   systemIndex_.clear();
   while (!systems_.empty()) systems_.pop_back();  // in reverse order of adding
 }
@@ -191,7 +192,11 @@ const GameObject* World::resource(std::string_view name) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void World::registerComponent(Component& c) { components_.push_back(&c); }
+void World::registerComponent(Component& c) {
+  c.seq_ = nextSeq_++;
+  components_.push_back(&c);
+  byType_[typeid(c)].push_back(&c);
+}
 
 void World::activateTree(GameObject& obj) {
   if (!obj.activeSelf_ || obj.destroyed_ || obj.activeInHierarchy_) return;
@@ -333,7 +338,9 @@ void World::destroySceneObjects() {
 
 void World::sweepComponents() {
   if (!componentsDirty_) return;
-  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  const auto gone = [](Component* c) { return c->destroyed_; };
+  std::erase_if(components_, gone);
+  for (auto& [type, list] : byType_) std::erase_if(list, gone);
   componentsDirty_ = false;
 }
 

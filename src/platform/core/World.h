@@ -25,6 +25,7 @@
 //  10. destruction of objects and components marked for it (on-disable, on-destroy, freed)
 //  11. the scene change requested this frame
 // Objects or components added during a pass join the next pass; removal is deferred to step 10.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,15 +84,30 @@ class World {
   /// First enabled component of type T on an active object, in creation order.
   template <class T>
   T* findObjectOfType() const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) return t;
-    return nullptr;
+    T* best = nullptr;
+    forEachBucketOf<T>([&](const std::vector<Component*>& list) {
+      for (Component* c : list)
+        if (c->isActiveAndEnabled()) {
+          if (!best || c->seq_ < static_cast<const Component*>(best)->seq_) best = dynamic_cast<T*>(c);
+          break;  // a bucket is in creation order
+        }
+    });
+    return best;
   }
+  /// Every enabled component of type T on an active object, in creation order.
   template <class T>
   std::vector<T*> findObjectsOfType() const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) out.push_back(t);
+    int buckets = 0;
+    forEachBucketOf<T>([&](const std::vector<Component*>& list) {
+      ++buckets;
+      for (Component* c : list)
+        if (c->isActiveAndEnabled()) out.push_back(dynamic_cast<T*>(c));
+    });
+    if (buckets > 1)
+      std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
+        return static_cast<const Component*>(a)->seq_ < static_cast<const Component*>(b)->seq_;
+      });
     return out;
   }
   /// A resource (assets/resources/NAME.json) as a template to copy; nullptr (logged) on error.
@@ -148,6 +164,13 @@ class World {
   std::unique_ptr<GameObject> cloneDetached(const GameObject& original);
 
  private:
+  template <class T, class F>
+  void forEachBucketOf(F&& f) const {
+    for (const auto& [type, list] : byType_) {
+      // Every component of a list has the same dynamic type, so the first one answers for all.
+      if (!list.empty() && dynamic_cast<const T*>(list.front())) f(list);
+    }
+  }
   void runPendingStarts();
   void runFixedSteps();
   void destroyDue();
@@ -171,6 +194,10 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // live components in creation order; compacted after sweeps
+  // The same components by their dynamic type, each list in creation order: type queries look at
+  // the lists of matching types only, not at every component of the world.
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  std::uint64_t nextSeq_ = 0;
   bool componentsDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;
   struct DestroyRequest {
