@@ -1,6 +1,8 @@
 // Clip player: positions and poses at known times, speed, once/loop, resume, events, scene files.
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 #include <fstream>
 
 #include "platform/anim/AnimationSystem.h"
@@ -110,7 +112,7 @@ TEST_F(Clips, UnknownClipNamesAreRefused) {
 }
 
 TEST_F(Clips, SceneFilesSetControllersAndClipsAndAutomaticPlayStartsTheDefaultClip) {
-  const auto file = std::filesystem::temp_directory_path() / "ns_anim_scene.json";
+  const auto file = nstest::tempPath("ns_anim_scene.json");
   std::ofstream(file) << R"({"objects": [{"name": "Gun", "components": [
       {"type": "ClipPlayer", "clip": "anim/Wave.json", "clips": ["anim/Recoil.json"]},
       {"type": "Animator", "controller": "anim/Example.controller.json", "speed": 0.5}],

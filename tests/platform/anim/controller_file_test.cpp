@@ -1,6 +1,8 @@
 // Malformed controller and clip files: the error names the file and the element that is wrong.
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 #include <fstream>
 
 #include "platform/anim/AnimationSystem.h"
@@ -10,7 +12,7 @@
 namespace {
 
 std::string loadError(const std::string& text, bool clip = false) {
-  const auto dir = std::filesystem::temp_directory_path() / "ns_anim_assets";
+  const auto dir = nstest::tempPath("ns_anim_assets");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "Broken.json") << text;
   nstest::TestWorld tw(dir);

@@ -1,6 +1,8 @@
 // Scene files: malformed input is rejected with the file, object and field named; resources.
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 #include <fstream>
 
 #include "Probe.h"
@@ -10,7 +12,7 @@
 namespace {
 
 std::string buildError(ns::World& world, const std::string& text) {
-  const auto file = std::filesystem::temp_directory_path() / "ns_scene_test.json";
+  const auto file = nstest::tempPath("ns_scene_test.json");
   std::ofstream(file) << text;
   ns::SceneBuilder b(world, file, "scenes/Broken.json");
   EXPECT_FALSE(b.runAll()) << text;

@@ -2,6 +2,8 @@
 // field of view scales the picture, and the culling mask selects layers.
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 #include <cmath>
 #include <fstream>
 
@@ -118,7 +120,7 @@ TEST(Camera, MainCameraAndDrawOrder) {
 
 TEST(Camera, SceneFilesSetCameraAndLightFields) {
   nstest::TestWorld tw;
-  const auto file = std::filesystem::temp_directory_path() / "ns_camera_scene.json";
+  const auto file = nstest::tempPath("ns_camera_scene.json");
   std::ofstream(file) << R"({"objects":[{"name":"Eye","tag":"MainCamera","components":[
       {"type":"Camera","fieldOfView":40,"nearClipPlane":0.1,"farClipPlane":500,"cullingMask":256,"depth":2,
        "clearFlags":"SolidColor","backgroundColor":"#000000"}]},

@@ -1,6 +1,8 @@
 // Procedural meshes: counts, bounds that match the size, unit outward normals and consistent winding.
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 #include <fstream>
 
 #include "platform/core/SceneBuilder.h"
@@ -112,7 +114,7 @@ TEST(MeshRenderer, BuildsItsShapeFromTheFieldsAndFollowsChanges) {
 
 TEST(MeshRenderer, SceneFilesSetShapeSizeAndMaterial) {
   nstest::TestWorld tw;
-  const auto file = std::filesystem::temp_directory_path() / "ns_render_scene.json";
+  const auto file = nstest::tempPath("ns_render_scene.json");
   std::ofstream(file) << R"({"objects":[{"name":"Wall","components":[
       {"type":"MeshRenderer","shape":"box","size":[1,2,1],
        "material":{"color":"#ff0000","texture":"pictures/brick.png","emission":[0,0.5,0],"unlit":true}},

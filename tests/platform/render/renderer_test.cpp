@@ -2,6 +2,8 @@
 // a depth-only camera over the main one, fog, blended billboards, overlay fills and text, screenshots.
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 #include <filesystem>
 
 #include "platform/render/Billboard.h"
@@ -307,7 +309,7 @@ TEST_F(Renderer, MaterialTextureMultipliesTheColour) {
   ns::Camera& cam = camera(0, ns::CameraClearFlags::SolidColor);
   cam.backgroundColor = {0, 1, 1, 1};
   tw.frames(1);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ns_render_texture_test";
+  const std::filesystem::path dir = nstest::tempPath("ns_render_texture_test");
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(render->saveScreenshot(dir / "cyan.png"));  // a picture of plain cyan
   cam.clearFlags = ns::CameraClearFlags::Skybox;
@@ -325,7 +327,7 @@ TEST_F(Renderer, ScreenshotIsAPngOfTheFrame) {
   camera();
   box({0, 0, 5}, kRed);
   tw.frames(1);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ns_render_test";
+  const std::filesystem::path dir = nstest::tempPath("ns_render_test");
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(render->saveScreenshot(dir / "shot.png"));
   const auto shot = ns::Sprite::load(dir / "shot.png");
