@@ -74,6 +74,7 @@ void GameObject::adoptDetached(std::unique_ptr<GameObject> child) {
   if (live_ || child->live_) return;  // live trees move with setParent
   child->parent_ = this;
   children_.push_back(std::move(child));
+  transform_.touch();
 }
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject& c) {
@@ -82,6 +83,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& c) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  transform_.touch();
   return owned;
 }
 
@@ -98,6 +100,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
   } else {
     world_->takeRoot(std::move(owned));
   }
+  transform_.touch();
   if (keepWorldPose) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);

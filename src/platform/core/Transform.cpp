@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 namespace ns {
 
@@ -13,7 +14,29 @@ const Transform* parentOf(const Transform& t) {
 }
 }  // namespace
 
-void Transform::setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+void Transform::setLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+  touch();
+}
+
+void Transform::touch() { ++owner_->world().transformEpoch_; }
+
+const Transform::Pose& Transform::pose() const {
+  const std::uint64_t epoch = owner_->world().transformEpoch_;
+  if (pose_.epoch == epoch) return pose_;
+  if (const Transform* p = parentOf(*this)) {
+    const Pose& up = p->pose();
+    pose_.matrix = up.matrix * localMatrix();
+    pose_.rotation = up.rotation * localRotation_;
+    pose_.scale = up.scale * localScale_;
+  } else {
+    pose_.matrix = localMatrix();
+    pose_.rotation = localRotation_;
+    pose_.scale = localScale_;
+  }
+  pose_.epoch = epoch;
+  return pose_;
+}
 
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
@@ -21,35 +44,21 @@ glm::mat4 Transform::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  const Transform* p = parentOf(*this);
-  return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
-}
-
-Vec3 Transform::position() const {
-  const Transform* p = parentOf(*this);
-  return p ? Vec3(p->localToWorldMatrix() * Vec4(localPosition_, 1)) : localPosition_;
-}
+Vec3 Transform::position() const { return Vec3(pose().matrix[3]); }
 
 void Transform::setPosition(const Vec3& pos) {
   const Transform* p = parentOf(*this);
-  localPosition_ = p ? Vec3(glm::inverse(p->localToWorldMatrix()) * Vec4(pos, 1)) : pos;
+  setLocalPosition(p ? Vec3(glm::inverse(p->localToWorldMatrix()) * Vec4(pos, 1)) : pos);
 }
 
-Quat Transform::rotation() const {
-  const Transform* p = parentOf(*this);
-  return p ? p->rotation() * localRotation_ : localRotation_;
-}
+Quat Transform::rotation() const { return pose().rotation; }
 
 void Transform::setRotation(const Quat& q) {
   const Transform* p = parentOf(*this);
-  localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+  setLocalRotation(p ? glm::inverse(p->rotation()) * q : q);
 }
 
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parentOf(*this);
-  return p ? p->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return pose().scale; }
 
 void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
   const Vec3 dir = target - position();

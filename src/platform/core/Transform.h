@@ -1,5 +1,7 @@
 #pragma once
 // Position, rotation and scale of one object relative to its parent.
+#include <cstdint>
+
 #include "platform/core/Math.h"
 
 namespace ns {
@@ -16,14 +18,20 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
 
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    touch();
+  }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(const Quat& q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    touch();
+  }
   /// Degrees, each in [0, 360).
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+  void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
   Vec3 position() const;
   void setPosition(const Vec3& p);
@@ -46,14 +54,28 @@ class Transform {
   void rotateAround(const Vec3& axis, float degrees, Space space = Space::Self);
 
   glm::mat4 localMatrix() const;
-  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 localToWorldMatrix() const { return pose().matrix; }
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
   Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
+  /// Marks every world pose in the world stale (any local change or reparenting calls it).
+  void touch();
+
  private:
+  // The world pose, cached until any transform of the world changes: a pass over many objects
+  // that changes nothing (physics sync, drawing) composes each parent once, not once per child.
+  struct Pose {
+    glm::mat4 matrix{1};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    std::uint64_t epoch = ~std::uint64_t{0};
+  };
+  const Pose& pose() const;
+
   GameObject* owner_;
+  mutable Pose pose_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};

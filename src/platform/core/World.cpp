@@ -49,6 +49,7 @@ GameObject& World::attach(std::unique_ptr<GameObject> tree, GameObject* parent) 
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(std::move(tree));
+    ref.transform().touch();
   } else {
     roots_.push_back(std::move(tree));
   }
@@ -84,6 +85,7 @@ std::unique_ptr<GameObject> World::cloneShape(const GameObject& src, CopyContext
     auto child = cloneShape(*ch, ctx, pairs);
     child->parent_ = dst.get();
     dst->children_.push_back(std::move(child));
+    dst->transform_.touch();
   }
   return dst;
 }
