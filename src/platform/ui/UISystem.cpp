@@ -18,13 +18,11 @@
 namespace ns {
 namespace {
 
-void collectRootCanvases(const GameObject& obj, std::vector<Canvas*>& out) {
-  if (!obj.activeInHierarchy()) return;
-  if (Canvas* c = obj.getComponent<Canvas>(); c && c->enabled()) {
-    out.push_back(c);
-    return;  // canvases inside it draw as part of it
-  }
-  for (const auto& ch : obj.children()) collectRootCanvases(*ch, out);
+// Canvases inside an enabled canvas draw as part of it.
+bool underAnotherCanvas(const Canvas& c) {
+  for (const GameObject* o = c.gameObject().parent(); o; o = o->parent())
+    if (const Canvas* up = o->getComponent<Canvas>(); up && up->enabled()) return true;
+  return false;
 }
 
 // The UI components of one object, found in one pass. Exact type tests first: the walk runs per
@@ -96,8 +94,9 @@ bool toLocal(const glm::mat4& world, Vec2 p, Vec2& out) {
 }
 
 std::vector<Canvas*> rootCanvases(const World& world) {
-  std::vector<Canvas*> canvases;
-  for (const auto& root : world.roots()) collectRootCanvases(*root, canvases);
+  // The type index finds the few canvases without walking the whole object tree every frame.
+  std::vector<Canvas*> canvases = world.findObjectsOfType<Canvas>();
+  std::erase_if(canvases, [](const Canvas* c) { return underAnotherCanvas(*c); });
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return canvases;
