@@ -168,10 +168,28 @@ class World {
  private:
   template <class T, class F>
   void forEachBucketOf(F&& f) const {
-    for (const auto& [type, list] : byType_) {
-      // Every component of a list has the same dynamic type, so the first one answers for all.
-      if (!list.empty() && dynamic_cast<const T*>(list.front())) f(list);
+    // Which lists hold a T is remembered per T until a new dynamic type appears. Every component
+    // of a list has the same dynamic type, so its first one answers for all; an empty list cannot
+    // answer, so a scan that met one is not remembered.
+    if (matchedTypes_ != byType_.size()) {
+      matches_.clear();
+      matchedTypes_ = byType_.size();
     }
+    auto found = matches_.find(typeid(T));
+    if (found == matches_.end()) {
+      std::vector<const std::vector<Component*>*> lists;
+      bool complete = true;
+      for (const auto& [type, list] : byType_) {
+        if (list.empty()) complete = false;
+        else if (dynamic_cast<const T*>(list.front())) lists.push_back(&list);
+      }
+      if (!complete) {
+        for (auto* list : lists) f(*list);
+        return;
+      }
+      found = matches_.emplace(typeid(T), std::move(lists)).first;
+    }
+    for (auto* list : found->second) f(*list);
   }
   void runPendingStarts();
   void runFixedSteps();
@@ -200,6 +218,8 @@ class World {
   // the lists of matching types only, not at every component of the world.
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::uint64_t nextSeq_ = 0;
+  mutable std::unordered_map<std::type_index, std::vector<const std::vector<Component*>*>> matches_;
+  mutable std::size_t matchedTypes_ = 0;
   bool componentsDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;
   struct DestroyRequest {
