@@ -39,9 +39,14 @@ const Transform::Pose& Transform::pose() const {
 }
 
 glm::mat4 Transform::localMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
-  m *= glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // Translation * rotation * scale, written out: the rotation's columns scaled, then the offset.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  glm::mat4 m(1);
+  m[0] = Vec4(r[0] * localScale_.x, 0);
+  m[1] = Vec4(r[1] * localScale_.y, 0);
+  m[2] = Vec4(r[2] * localScale_.z, 0);
+  m[3] = Vec4(localPosition_, 1);
+  return m;
 }
 
 Vec3 Transform::position() const { return Vec3(pose().matrix[3]); }
