@@ -110,7 +110,9 @@ bool SceneManager::switchTo(SceneBuilder& built) {
   world_.notifySceneUnloading();
   world_.destroySceneObjects();
   world_.renderSettings() = built.settings();
-  for (auto& root : built.takeRoots()) world_.attach(std::move(root));
+  auto roots = built.takeRoots();
+  if (prepare_) prepare_(active_, roots);
+  for (auto& root : roots) world_.attach(std::move(root));
   sceneLog(LogLevel::Info, "loaded " + active_);
   world_.notifySceneLoaded(active_);
   return true;

@@ -2,6 +2,7 @@
 // Scenes by build index and name; loads happen after the current frame, or over several frames
 // when asynchronous (with the switch optionally held back at progress 0.9).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ namespace ns {
 
 class World;
 class SceneBuilder;
+class GameObject;
 
 /// An asynchronous scene load. Progress runs 0..0.9 while the scene is built, stays at 0.9 while
 /// the switch is held back, and becomes 1 (done) once the switch has happened.
@@ -53,6 +55,11 @@ class SceneManager {
   /// Loads and switches to a scene at once (start-up, tests). False (logged) on error.
   bool loadNow(std::string_view name);
 
+  /// Called with a scene's name and its built, not yet live, root objects just before the switch:
+  /// the executable uses it to set designer values of a scene started directly (level, gun).
+  using PrepareHook = std::function<void(const std::string& scene, std::vector<std::unique_ptr<GameObject>>& roots)>;
+  void setPrepareHook(PrepareHook hook) { prepare_ = std::move(hook); }
+
   const std::string& activeName() const { return active_; }
   int activeIndex() const { return indexOf(active_); }
 
@@ -69,6 +76,7 @@ class SceneManager {
   std::string pending_;
   std::unique_ptr<SceneBuilder> async_;
   std::shared_ptr<SceneLoad> asyncOp_;
+  PrepareHook prepare_;
 };
 
 }  // namespace ns
