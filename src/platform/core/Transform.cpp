@@ -19,22 +19,23 @@ void Transform::setLocalRotation(const Quat& q) {
   touch();
 }
 
-void Transform::touch() { ++owner_->world().transformEpoch_; }
-
 const Transform::Pose& Transform::pose() const {
-  const std::uint64_t epoch = owner_->world().transformEpoch_;
-  if (pose_.epoch == epoch) return pose_;
-  if (const Transform* p = parentOf(*this)) {
-    const Pose& up = p->pose();
-    pose_.matrix = up.matrix * localMatrix();
-    pose_.rotation = up.rotation * localRotation_;
-    pose_.scale = up.scale * localScale_;
+  const Transform* p = parentOf(*this);
+  const Pose* up = p ? &p->pose() : nullptr;
+  const std::uint64_t parentStamp = up ? up->stamp : 0;
+  if (pose_.version == version_ && pose_.parentStamp == parentStamp) return pose_;
+  if (up) {
+    pose_.matrix = up->matrix * localMatrix();
+    pose_.rotation = up->rotation * localRotation_;
+    pose_.scale = up->scale * localScale_;
   } else {
     pose_.matrix = localMatrix();
     pose_.rotation = localRotation_;
     pose_.scale = localScale_;
   }
-  pose_.epoch = epoch;
+  pose_.version = version_;
+  pose_.parentStamp = parentStamp;
+  pose_.stamp = ++owner_->world().poseStamps_;
   return pose_;
 }
 

@@ -60,21 +60,26 @@ class Transform {
   Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
-  /// Marks every world pose in the world stale (any local change or reparenting calls it).
-  void touch();
+  /// Marks this transform's world pose (and so its descendants') stale; local changes and
+  /// reparenting call it.
+  void touch() { ++version_; }
 
  private:
-  // The world pose, cached until any transform of the world changes: a pass over many objects
-  // that changes nothing (physics sync, drawing) composes each parent once, not once per child.
+  // The world pose is cached. It stays valid while this transform's own version is unchanged and
+  // its parent's pose is the very one it was composed from (each recomputed pose gets a new stamp),
+  // so moving one object recomputes only its subtree, and a pass that moves nothing composes nothing.
   struct Pose {
     glm::mat4 matrix{1};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
-    std::uint64_t epoch = ~std::uint64_t{0};
+    std::uint64_t version = ~std::uint64_t{0};  // version_ it was computed at
+    std::uint64_t parentStamp = 0;              // stamp of the parent pose it was composed from
+    std::uint64_t stamp = 0;
   };
   const Pose& pose() const;
 
   GameObject* owner_;
+  std::uint64_t version_ = 0;
   mutable Pose pose_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};

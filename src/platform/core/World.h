@@ -142,8 +142,8 @@ class World {
   /// Game time passes only while true; a lost window focus clears it without touching timeScale.
   void setClockRunning(bool running) { clockRunning_ = running; }
   long frameCount() const { return time_.frameCount; }
-  /// Counts transform changes anywhere in the world; cached world poses older than it are stale.
-  std::uint64_t transformEpoch_ = 0;
+  /// Stamps of recomputed world poses (transforms compare them to know their parent's pose is new).
+  std::uint64_t poseStamps_ = 0;
   std::size_t componentCount() const { return components_.size(); }
 
   // Used by GameObject, Component and the scene manager.
