@@ -19,7 +19,15 @@ void Transform::setLocalRotation(const Quat& q) {
   touch();
 }
 
+void Transform::touch() {
+  ++version_;
+  ++owner_->world().transformChanges_;
+}
+
 const Transform::Pose& Transform::pose() const {
+  const std::uint64_t changes = owner_->world().transformChanges_;
+  if (pose_.checked == changes) return pose_;
+  pose_.checked = changes;
   const Transform* p = parentOf(*this);
   const Pose* up = p ? &p->pose() : nullptr;
   const std::uint64_t parentStamp = up ? up->stamp : 0;

@@ -62,12 +62,13 @@ class Transform {
 
   /// Marks this transform's world pose (and so its descendants') stale; local changes and
   /// reparenting call it.
-  void touch() { ++version_; }
+  void touch();
 
  private:
   // The world pose is cached. It stays valid while this transform's own version is unchanged and
   // its parent's pose is the very one it was composed from (each recomputed pose gets a new stamp),
-  // so moving one object recomputes only its subtree, and a pass that moves nothing composes nothing.
+  // so moving one object recomputes only its subtree. While nothing in the world has moved since a
+  // pose was last found valid, it is returned without looking up the parent chain at all.
   struct Pose {
     glm::mat4 matrix{1};
     Quat rotation{1, 0, 0, 0};
@@ -75,6 +76,7 @@ class Transform {
     std::uint64_t version = ~std::uint64_t{0};  // version_ it was computed at
     std::uint64_t parentStamp = 0;              // stamp of the parent pose it was composed from
     std::uint64_t stamp = 0;
+    std::uint64_t checked = ~std::uint64_t{0};  // world change count when last found valid
   };
   const Pose& pose() const;
 

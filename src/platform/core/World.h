@@ -144,6 +144,8 @@ class World {
   long frameCount() const { return time_.frameCount; }
   /// Stamps of recomputed world poses (transforms compare them to know their parent's pose is new).
   std::uint64_t poseStamps_ = 0;
+  /// Counts transform changes anywhere in the world.
+  std::uint64_t transformChanges_ = 0;
   std::size_t componentCount() const { return components_.size(); }
 
   // Used by GameObject, Component and the scene manager.
