@@ -6,14 +6,23 @@
 
 struct Options {
   bool headless = false;
-  std::string profileDir;        ///< empty: the XDG data folder
-  std::string assetsDir;         ///< empty: the built-in assets folder
+  std::string profileDir;  ///< empty: the XDG data folder
+  std::string assetsDir;   ///< empty: the built-in assets folder
   std::uint64_t seed = 1;
-  double fps = 60;               ///< headless frame rate
-  std::optional<long> frames;    ///< stop after this many frames
-  std::optional<double> seconds; ///< stop after this much run time
-  std::string scene;             ///< start in this scene instead of build index 0
+  double fps = 60;                ///< headless frame rate
+  std::optional<long> frames;     ///< stop after this many frames
+  std::optional<double> seconds;  ///< stop after this much run time
+  std::string scene;              ///< start in this scene instead of "GameScene"
   std::string logLevel = "info";
+  bool mute = false;       ///< no sound device
+  std::string screenshot;  ///< PNG written at screenshotAt seconds of run time
+  double screenshotAt = 1;
+  std::optional<int> level;  ///< 1-based level of the game scene
+  std::optional<int> gun;    ///< 1-based gun of the game scene
+  std::string script;        ///< JSON steps to play
+  bool autoplay = false;
+  int missions = 1;    ///< missions the autoplay bot plays
+  std::string report;  ///< JSON report written at exit
 };
 
 /// Parses argv; returns an exit code when the program should stop (help, bad flags).

@@ -33,6 +33,8 @@ class Input : public System {
 
   /// The scripted back end, or nullptr when another one is in use.
   ScriptedInput* scripted() const;
+  /// The back end in use (never null).
+  InputBackend* backend() const { return backend_.get(); }
 
   void beginFrame(World& world, float unscaledDt) override;
   /// Processes the back end's pending events as one frame of `unscaledDt` seconds (tests may call it).

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -82,14 +83,19 @@ Vec2 windowSize(Uint32 windowId) {
   return {static_cast<float>(width), static_cast<float>(height)};
 }
 
-class SdlInput : public InputBackend {
- public:
-  void poll(std::vector<InputEvent>& out) override {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e, out);
-  }
+// Off-screen start of the look finger: far from every control, so the overlay never hits it.
+constexpr Vec2 kLookOrigin{-100000, -100000};
+// Past this distance from its start the look finger is put back (float precision).
+constexpr float kLookRange = 50000;
 
- private:
+float stickValue(Sint16 raw) {
+  const float v = static_cast<float>(raw) / 32767.0f;
+  return v > 1 ? 1 : v < -1 ? -1 : v;
+}
+
+}  // namespace
+
+struct SdlInput::Impl {
   void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
       case SDL_QUIT:
@@ -117,6 +123,19 @@ class SdlInput : public InputBackend {
       case SDL_FINGERUP:
         touch(e.tfinger, e.type, out);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        openPad(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        closePad(e.cdevice.which, out);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        padAxis(e.caxis, out);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        padButton(e.cbutton, out);
+        break;
       default:
         break;
     }
@@ -140,7 +159,8 @@ class SdlInput : public InputBackend {
     // Touches also arrive as mouse events; those are handled as real touches below.
     if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) return;
     const Vec2 pos = mousePixels(b.windowID, b.x, b.y);
-    if (down && !mouseFinger_ && touchIds_.empty()) {
+    // A captured cursor is hidden: its clicks fire, they do not press what lies under it.
+    if (down && !mouseFinger_ && touchIds_.empty() && !lookOn_) {
       mouseFinger_ = true;
       out.push_back({.type = T::FingerDown, .finger = 0, .position = pos});
     } else if (!down && mouseFinger_) {
@@ -153,8 +173,9 @@ class SdlInput : public InputBackend {
     const Vec2 pos = mousePixels(m.windowID, m.x, m.y);
     const Vec2 delta{static_cast<float>(m.xrel), -static_cast<float>(m.yrel)};
     out.push_back({.type = T::MouseMotion, .position = pos, .delta = delta});
-    if (mouseFinger_ && m.which != SDL_TOUCH_MOUSEID)
-      out.push_back({.type = T::FingerMove, .finger = 0, .position = pos});
+    if (m.which == SDL_TOUCH_MOUSEID) return;
+    if (mouseFinger_) out.push_back({.type = T::FingerMove, .finger = 0, .position = pos});
+    if (lookOn_) lookMotion_ += delta;
   }
 
   void touch(const SDL_TouchFingerEvent& f, Uint32 type, std::vector<InputEvent>& out) {
@@ -177,16 +198,184 @@ class SdlInput : public InputBackend {
     std::set<int> used;
     for (auto& [sdlId, id] : touchIds_) used.insert(id);
     if (mouseFinger_) used.insert(0);
+    if (lookDown_) used.insert(kLookFinger);
     int id = 0;
     while (used.contains(id)) ++id;
     return id;
   }
 
+  // --- game controllers ---
+  void openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+      pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+    }
+  }
+
+  void closePad(SDL_JoystickID id, std::vector<InputEvent>& out) {
+    auto it = pads_.find(id);
+    if (it == pads_.end()) return;
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+    // Nothing stays held by a controller that went away.
+    out.push_back({.type = T::AxisRelease, .name = "Horizontal"});
+    out.push_back({.type = T::AxisRelease, .name = "Vertical"});
+    rightStick_ = Vec2(0);
+    fireHeld_ = false;
+  }
+
+  void padAxis(const SDL_ControllerAxisEvent& a, std::vector<InputEvent>& out) {
+    const float v = stickValue(a.value);
+    switch (a.axis) {
+      case SDL_CONTROLLER_AXIS_LEFTX:
+        stickAxis("Horizontal", v, out);
+        break;
+      case SDL_CONTROLLER_AXIS_LEFTY:
+        stickAxis("Vertical", -v, out);  // the stick reads down as positive
+        break;
+      case SDL_CONTROLLER_AXIS_RIGHTX:
+        rightStick_.x = v;
+        break;
+      case SDL_CONTROLLER_AXIS_RIGHTY:
+        rightStick_.y = -v;
+        break;
+      case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        fireHeld_ = v > kTriggerThreshold;
+        break;
+      case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
+        const bool pulled = v > kTriggerThreshold;
+        if (pulled && !zoomHeld_) zoomPulled_ = true;
+        zoomHeld_ = pulled;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // A centred stick lets the keyboard drive the axis again.
+  static void stickAxis(const char* name, float v, std::vector<InputEvent>& out) {
+    if (std::abs(v) < kStickDeadZone) {
+      out.push_back({.type = T::AxisRelease, .name = name});
+    } else {
+      out.push_back({.type = T::AxisRaw, .name = name, .value = v});
+    }
+  }
+
+  void padButton(const SDL_ControllerButtonEvent& b, std::vector<InputEvent>& out) {
+    const bool down = b.type == SDL_CONTROLLERBUTTONDOWN;
+    switch (b.button) {
+      case SDL_CONTROLLER_BUTTON_A:
+        out.push_back({.type = down ? T::ButtonDown : T::ButtonUp, .name = "Jump"});
+        break;
+      case SDL_CONTROLLER_BUTTON_B:
+      case SDL_CONTROLLER_BUTTON_START:
+        out.push_back({.type = down ? T::KeyDown : T::KeyUp, .key = Key::Escape});
+        break;
+      default:
+        break;
+    }
+  }
+
+  // --- the look finger ---
+  void applyCapture(std::vector<InputEvent>& out) {
+    if (lookOn_ == lookDown_) return;
+    // Relative mode needs a window with the mouse in it; without one the drag still works.
+    SDL_SetRelativeMouseMode(lookOn_ ? SDL_TRUE : SDL_FALSE);
+    if (lookOn_) {
+      lookAt_ = kLookOrigin;
+      out.push_back({.type = T::FingerDown, .finger = kLookFinger, .position = lookAt_});
+    } else {
+      out.push_back({.type = T::FingerUp, .finger = kLookFinger, .position = lookAt_});
+    }
+    lookDown_ = lookOn_;
+    lookMotion_ = Vec2(0);
+  }
+
+  void moveLookFinger(float dt, std::vector<InputEvent>& out) {
+    if (!lookDown_) return;
+    Vec2 drag = lookMotion_;
+    if (std::abs(rightStick_.x) >= kStickDeadZone || std::abs(rightStick_.y) >= kStickDeadZone)
+      drag += rightStick_ * (kStickLookRate * dt);
+    lookMotion_ = Vec2(0);
+    drag *= lookScale_;
+    if (invertY_) drag.y = -drag.y;
+    if (drag == Vec2(0)) return;
+    if (glm::length(lookAt_ - kLookOrigin) > kLookRange) {  // put it back; this frame's turn is lost
+      out.push_back({.type = T::FingerUp, .finger = kLookFinger, .position = lookAt_});
+      lookAt_ = kLookOrigin;
+      out.push_back({.type = T::FingerDown, .finger = kLookFinger, .position = lookAt_});
+      return;
+    }
+    lookAt_ += drag;
+    out.push_back({.type = T::FingerMove, .finger = kLookFinger, .position = lookAt_});
+  }
+
+  float sincePoll() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float dt =
+        lastPoll_ ? static_cast<float>(now - lastPoll_) / static_cast<float>(SDL_GetPerformanceFrequency()) : 0;
+    lastPoll_ = now;
+    return dt > 0.1f ? 0.1f : dt;  // a stalled frame must not spin the view
+  }
+
+  void initPads() {
+    if (padsInit_) return;
+    padsInit_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;  // no controllers, the rest works
+    padsReady_ = true;
+    // Controllers already plugged in report SDL_CONTROLLERDEVICEADDED at the first poll.
+  }
+
+  ~Impl() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (lookDown_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  }
+
   std::map<SDL_FingerID, int> touchIds_;
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
   bool mouseFinger_ = false;
+  bool lookOn_ = false;    // asked for
+  bool lookDown_ = false;  // the look finger is down
+  Vec2 lookAt_ = kLookOrigin;
+  Vec2 lookMotion_{0};  // mouse motion since the last poll, pixels (y up)
+  float lookScale_ = 1;
+  bool invertY_ = false;
+  Vec2 rightStick_{0};
+  bool fireHeld_ = false;
+  bool zoomHeld_ = false;
+  bool zoomPulled_ = false;
+  bool zoomReported_ = false;
+  bool padsInit_ = false;
+  bool padsReady_ = false;
+  Uint64 lastPoll_ = 0;
 };
 
-}  // namespace
+SdlInput::SdlInput() : impl_(std::make_unique<Impl>()) {}
+SdlInput::~SdlInput() = default;
+
+void SdlInput::poll(std::vector<InputEvent>& out) {
+  Impl& m = *impl_;
+  m.initPads();
+  const float dt = m.sincePoll();
+  m.applyCapture(out);
+  m.zoomPulled_ = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) m.translate(e, out);
+  m.zoomReported_ = m.zoomPulled_;
+  m.moveLookFinger(dt, out);
+}
+
+void SdlInput::setLookCapture(bool on) { impl_->lookOn_ = on; }
+bool SdlInput::lookCapture() const { return impl_->lookOn_; }
+void SdlInput::setLookScale(float scale, bool invertY) {
+  impl_->lookScale_ = scale;
+  impl_->invertY_ = invertY;
+}
+bool SdlInput::gamepadFireHeld() const { return impl_->fireHeld_; }
+bool SdlInput::gamepadZoomPulled() const { return impl_->zoomReported_; }
+bool SdlInput::hasGamepad() const { return !impl_->pads_.empty(); }
 
 std::unique_ptr<InputBackend> makeSdlInput() { return std::make_unique<SdlInput>(); }
 

@@ -1,0 +1,168 @@
+#include "App.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "DesktopControls.h"
+#include "LevelChoice.h"
+#include "Runner.h"
+#include "Settings.h"
+#include "automation/Automation.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGameScene = "GameScene";
+
+bool wantsAutomation(const Options& o) { return !o.script.empty() || o.autoplay || !o.report.empty(); }
+
+std::unique_ptr<Automation> makeAutomation(const Options& o, std::string& error) {
+#ifdef NS_HAVE_AUTOMATION
+  AutomationOptions a;
+  a.scriptFile = o.script;
+  a.autoplay = o.autoplay;
+  a.missions = o.missions;
+  a.reportFile = o.report;
+  return Automation::create(a, error);
+#else
+  (void)o;
+  error = "--script, --autoplay and --report are not part of this build";
+  return nullptr;
+#endif
+}
+
+ns::WindowSettings windowSettings(const Settings& s, bool hidden) {
+  ns::WindowSettings w;
+  w.width = hidden ? 1280 : s.width;  // headless frames keep one size, so runs repeat exactly
+  w.height = hidden ? 720 : s.height;
+  w.fullscreen = !hidden && s.fullscreen;
+  w.vsync = s.vsync;
+  w.frameCap = s.frameCap;
+  w.hidden = hidden;
+  return w;
+}
+
+// The first scene: --scene, or the game scene at --level / --gun (level 1 by default).
+int openFirstScene(ns::World& world, const Options& o) {
+  if (!world.scenes().loadBuildList()) return 1;
+  const std::string first = o.scene.empty() ? kGameScene : o.scene;
+  if (world.scenes().indexOf(first) < 0) {
+    std::cerr << fmt::format("nightscope: no scene named '{}'; the build list has: {}\n", first,
+                             fmt::join(world.scenes().buildList(), ", "));
+    return 2;
+  }
+  std::string choiceError;
+  if (first == kGameScene) {
+    const LevelChoice choice{o.level.value_or(1), o.gun};
+    world.scenes().setPrepareHook([&](const std::string& scene, auto& roots) {
+      if (scene == kGameScene) choiceError = applyLevelChoice(roots, choice);
+    });
+  } else if (o.level || o.gun) {
+    std::cerr << "nightscope: --level and --gun need the game scene (leave out --scene)\n";
+    return 2;
+  }
+  const bool loaded = world.scenes().loadNow(first);
+  // Only the first load: later loads (the next mission) keep what the game or the bot chose.
+  world.scenes().setPrepareHook({});
+  if (!choiceError.empty()) {
+    std::cerr << "nightscope: " << choiceError << "\n";
+    return 2;
+  }
+  return loaded ? 0 : 1;
+}
+
+int finish(ns::World& world, const RunResult& run, Automation* automation) {
+  spdlog::info("ran {} frames ({:.2f} s of run time, {:.2f} s of game time) in scene {}", run.frames, run.runTime,
+               world.time().time, world.scenes().activeName());
+  int code = run.screenshotFailed ? 1 : 0;
+  if (automation) {
+    if (!automation->writeReport(world, run.runTime, run.frames) && code == 0) code = 1;
+    if (!automation->failure().empty()) std::cerr << "nightscope: " << automation->failure() << "\n";
+    if (automation->exitCode() != 0) code = automation->exitCode();
+  }
+  return code;
+}
+
+}  // namespace
+
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+int runApp(const Options& o) {
+  if (!ns::initLogging(o.logLevel)) {
+    std::cerr << "unknown log level " << o.logLevel << "\n";
+    return 2;
+  }
+  if (!o.headless && !haveDisplay()) {
+    std::cerr << "nightscope: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                 "Run without a window: nightscope --headless [--seconds S] [--screenshot shot.png]\n"
+                 "or under a virtual display: xvfb-run -a nightscope\n";
+    return 2;
+  }
+  std::unique_ptr<Automation> automation;
+  if (wantsAutomation(o)) {
+    std::string error;
+    automation = makeAutomation(o, error);
+    if (!automation) {
+      std::cerr << "nightscope: " << error << "\n";
+      return 2;
+    }
+  }
+
+  const fs::path assets = o.assetsDir.empty() ? fs::path(NS_DEFAULT_ASSETS) : fs::path(o.assetsDir);
+  const fs::path profile = o.profileDir.empty() ? ns::defaultProfileDir() : fs::path(o.profileDir);
+  const Settings settings = loadSettings(settingsFile(profile));
+
+  ns::World world({assets, o.seed});
+  world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  ns::EngineOptions engine;
+  engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
+  engine.sdlInput = !o.headless;
+  engine.audioDevice = !o.headless && !o.mute;
+
+  std::unique_ptr<ns::RenderSystem> hiddenRenderer;
+  ns::RenderSystem* windowRenderer = nullptr;
+  if (!o.headless) {
+    auto render = ns::RenderSystem::create(windowSettings(settings, false));
+    if (!render) {
+      std::cerr << "nightscope: the window could not be opened (see the log); try --headless\n";
+      return 1;
+    }
+    windowRenderer = render.get();
+    ns::installEngineServices(world, engine);
+    world.addSystem(std::move(render));
+  } else {
+    ns::installEngineServices(world, engine);
+    if (!o.screenshot.empty()) {
+      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, true));
+      if (!hiddenRenderer) spdlog::error("no hidden renderer for the screenshot; it will not be written");
+    }
+  }
+  auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
+  world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+
+  if (int code = openFirstScene(world, o)) return code;
+
+  RunConfig run{o.fps, o.frames, o.seconds, o.screenshot, o.screenshotAt, automation.get()};
+  const RunResult result =
+      windowRenderer ? runWindowed(world, *windowRenderer, run) : runHeadless(world, run, hiddenRenderer.get());
+  return finish(world, result, automation.get());
+}

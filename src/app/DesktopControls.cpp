@@ -1,0 +1,101 @@
+#include "DesktopControls.h"
+
+#include <algorithm>
+
+#include "missions/GameController.h"
+#include "missions/GameUiManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+#include "platform/ui/UIImage.h"
+
+namespace {
+
+bool shown(const ns::Ref<ns::GameObject>& page) { return page && page->activeInHierarchy(); }
+
+}  // namespace
+
+bool DesktopControls::playing(const ns::World& world) {
+  const GameController* game = GameController::instance.get();
+  if (!game || !game->isGameStarted) return false;
+  if (const GameUiManager* hud = GameUiManager::instance.get();
+      hud && (shown(hud->ResultPage) || shown(hud->pausePage)))
+    return false;
+  const ns::Input* input = world.system<ns::Input>();
+  return !input || input->hasFocus();
+}
+
+void DesktopControls::beginFrame(ns::World& world, float) {
+  applySceneSettings(world);
+  if (!sdl_) return;
+  capture(world);
+  fireAndZoom(world);
+}
+
+void DesktopControls::sceneUnloading(ns::World&) {
+  tinted_ = false;
+  scaled_.clear();
+  if (firing_) GameUiManager::Enableshoot = false;
+  firing_ = false;
+  released_ = false;
+}
+
+void DesktopControls::capture(ns::World& world) {
+  const ns::Input* input = world.system<ns::Input>();
+  const bool play = playing(world);
+  if (input && play) {
+    const GameUiManager* hud = GameUiManager::instance.get();
+    // Without a pause page Escape frees the cursor; a click takes it back.
+    if (input->backKeyDown() && !(hud && hud->pausePage) && captured_) released_ = true;
+    if (released_ && !captured_ && input->getMouseButtonDown(0)) released_ = false;
+  }
+  captured_ = play && !released_;
+  sdl_->setLookCapture(captured_);
+  const float scale = GameUiManager::Enablezoom ? settings_.scopeSensitivity : settings_.lookSensitivity;
+  sdl_->setLookScale(scale, settings_.invertLook);
+}
+
+// The rifle fires while the HUD's fire flag (the on-screen fire button) or the key F is held; a
+// captured mouse's left button and the right trigger hold that flag too.
+void DesktopControls::fireAndZoom(ns::World& world) {
+  const ns::Input* input = world.system<ns::Input>();
+  GameUiManager* hud = GameUiManager::instance.get();
+  const bool mouseFire = captured_ && input && input->getMouseButton(0);
+  const bool fire = hud && playing(world) && (mouseFire || sdl_->gamepadFireHeld());
+  if (fire != firing_) {
+    GameUiManager::Enableshoot = fire;
+    firing_ = fire;
+  }
+  const bool zoom = input && (input->getMouseButtonDown(1) || sdl_->gamepadZoomPulled());
+  if (zoom && hud && playing(world)) hud->CheckZoomstatus();
+}
+
+void DesktopControls::applySceneSettings(ns::World& world) {
+  if (auto* audio = world.system<ns::AudioSystem>()) audio->setListenerVolume(settings_.masterVolume);
+  GameUiManager* hud = GameUiManager::instance.get();
+  if (hud && !tinted_) {
+    tinted_ = true;
+    if (ns::UIImage* cross = hud->Crosshair.get()) {
+      const float alpha = cross->color.a;
+      cross->color = settings_.crosshairColor;
+      cross->color.a = alpha;
+    }
+  }
+  if (settings_.effectsVolume != 1 || settings_.voiceVolume != 1) scaleNewSources(world);
+}
+
+// The audio service has one volume for everything; the two groups are applied to the sources'
+// own volumes, once per source, as sources appear (zombies bring theirs when they are copied in).
+void DesktopControls::scaleNewSources(ns::World& world) {
+  std::erase_if(scaled_, [](const ns::Ref<ns::AudioSource>& r) { return !r; });
+  const GameController* game = GameController::instance.get();
+  const ns::AudioSource* voice = game ? game->playerAppritiationSrc.get() : nullptr;
+  for (ns::AudioSource* source : world.findObjectsOfType<ns::AudioSource>()) {
+    const bool seen = std::any_of(scaled_.begin(), scaled_.end(), [&](const auto& r) { return r.get() == source; });
+    if (seen) continue;
+    source->volume = source->volume * (source == voice ? settings_.voiceVolume : settings_.effectsVolume);
+    scaled_.emplace_back(source);
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The run loops: headless (a fixed frame time, as fast as it can, deterministic) and windowed (the
+// real clock, drawn and shown every frame). Both feed the automation before every frame and take
+// the screenshot asked for.
+#include <filesystem>
+#include <optional>
+
+class Automation;
+
+namespace ns {
+class RenderSystem;
+class World;
+}  // namespace ns
+
+struct RunConfig {
+  double fps = 60;  ///< headless frame rate
+  std::optional<long> frames;
+  std::optional<double> seconds;     ///< run time
+  std::filesystem::path screenshot;  ///< empty: none
+  double screenshotAt = 1;           ///< s of run time
+  Automation* automation = nullptr;
+};
+
+struct RunResult {
+  long frames = 0;
+  double runTime = 0;  ///< s, unscaled, while the game clock ran
+  bool screenshotFailed = false;
+};
+
+/// Steps with 1/fps until a limit, the automation is done or a quit is asked for. `shooter` draws
+/// the screenshot's frame (a hidden renderer outside the world); null when none is asked for.
+RunResult runHeadless(ns::World& world, const RunConfig& config, ns::RenderSystem* shooter);
+
+/// Runs frames of the real clock (clamped) until the window closes; `render` is in the world. Losing
+/// the window's focus stops the game clock until it returns.
+RunResult runWindowed(ns::World& world, ns::RenderSystem& render, const RunConfig& config);

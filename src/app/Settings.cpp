@@ -1,0 +1,167 @@
+#include "Settings.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFileName = "settings.json";
+
+std::optional<float> number(const json& v, float lo, float hi) {
+  if (!v.is_number()) return std::nullopt;
+  const float f = v.get<float>();
+  if (!std::isfinite(f) || f < lo || f > hi) return std::nullopt;
+  return f;
+}
+
+std::optional<int> integer(const json& v, int lo, int hi) {
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto i = v.get<long long>();
+  if (i < lo || i > hi) return std::nullopt;
+  return static_cast<int>(i);
+}
+
+std::optional<ns::Color> hexColor(const json& v) {
+  if (!v.is_string()) return std::nullopt;
+  const std::string s = v.get<std::string>();
+  if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    return std::nullopt;
+  auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+  return ns::Color{channel(1), channel(3), channel(5), 1.0f};
+}
+
+// One settings key: reads its value into the settings (false when the value is unusable) and writes it.
+struct Key {
+  const char* name;
+  const char* expected;
+  std::function<bool(const json&, Settings&)> read;
+  std::function<json(const Settings&)> write;
+};
+
+Key floatKey(const char* name, float Settings::*field, float lo, float hi, const char* expected) {
+  return {name, expected,
+          [=](const json& v, Settings& s) {
+            auto f = number(v, lo, hi);
+            if (f) s.*field = *f;
+            return f.has_value();
+          },
+          [=](const Settings& s) { return json(s.*field); }};
+}
+
+Key boolKey(const char* name, bool Settings::*field) {
+  return {name, "true or false",
+          [=](const json& v, Settings& s) {
+            if (!v.is_boolean()) return false;
+            s.*field = v.get<bool>();
+            return true;
+          },
+          [=](const Settings& s) { return json(s.*field); }};
+}
+
+const std::vector<Key>& keys() {
+  static const std::vector<Key> all = {
+      floatKey("lookSensitivity", &Settings::lookSensitivity, 0.05f, 20, "a number from 0.05 to 20"),
+      floatKey("scopeSensitivity", &Settings::scopeSensitivity, 0.05f, 20, "a number from 0.05 to 20"),
+      boolKey("invertLook", &Settings::invertLook),
+      floatKey("masterVolume", &Settings::masterVolume, 0, 1, "a number from 0 to 1"),
+      floatKey("effectsVolume", &Settings::effectsVolume, 0, 1, "a number from 0 to 1"),
+      floatKey("voiceVolume", &Settings::voiceVolume, 0, 1, "a number from 0 to 1"),
+      boolKey("fullscreen", &Settings::fullscreen),
+      {"resolution", "[width, height] in pixels, each from 320 to 7680",
+       [](const json& v, Settings& s) {
+         if (!v.is_array() || v.size() != 2) return false;
+         auto w = integer(v[0], 320, 7680), h = integer(v[1], 240, 7680);
+         if (!w || !h) return false;
+         s.width = *w;
+         s.height = *h;
+         return true;
+       },
+       [](const Settings& s) {
+         return json::array({s.width, s.height});
+       }},
+      boolKey("vsync", &Settings::vsync),
+      {"frameCap", "0 (none) or frames per second from 15 to 1000",
+       [](const json& v, Settings& s) {
+         auto cap = integer(v, 0, 1000);
+         if (!cap || (*cap > 0 && *cap < 15)) return false;
+         s.frameCap = *cap;
+         return true;
+       },
+       [](const Settings& s) { return json(s.frameCap); }},
+      {"crosshairColor", "a colour \"#RRGGBB\"",
+       [](const json& v, Settings& s) {
+         auto c = hexColor(v);
+         if (c) s.crosshairColor = *c;
+         return c.has_value();
+       },
+       [](const Settings& s) { return json(colorToHex(s.crosshairColor)); }},
+  };
+  return all;
+}
+
+void report(std::vector<std::string>* problems, const std::string& message) {
+  spdlog::error("{}", message);
+  if (problems) problems->push_back(message);
+}
+
+}  // namespace
+
+std::filesystem::path settingsFile(const std::filesystem::path& profileDir) { return profileDir / kFileName; }
+
+std::string colorToHex(const ns::Color& c) {
+  auto byte = [](float f) { return static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
+  return fmt::format("#{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b));
+}
+
+Settings loadSettings(const std::filesystem::path& file, std::vector<std::string>* problems) {
+  Settings settings;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    if (saveSettings(file, settings)) spdlog::info("wrote the default settings to {}", file.string());
+    return settings;
+  }
+  std::ifstream in(file);
+  json doc = json::parse(in, nullptr, false);
+  if (!in || doc.is_discarded() || !doc.is_object()) {
+    report(
+        problems,
+        fmt::format("settings file {}: not a JSON object of settings; using the defaults (the file is left as it is)",
+                    file.string()));
+    return settings;
+  }
+  for (const Key& key : keys()) {
+    auto it = doc.find(key.name);
+    if (it == doc.end()) continue;
+    if (!key.read(*it, settings))
+      report(problems, fmt::format("settings file {}: key \"{}\" is {}, expected {}; using the default", file.string(),
+                                   key.name, it->dump(), key.expected));
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const bool known = std::any_of(keys().begin(), keys().end(), [&](const Key& k) { return it.key() == k.name; });
+    if (!known)
+      report(problems, fmt::format("settings file {}: unknown key \"{}\" is ignored", file.string(), it.key()));
+  }
+  return settings;
+}
+
+bool saveSettings(const std::filesystem::path& file, const Settings& settings) {
+  json doc = json::object();
+  for (const Key& key : keys()) doc[key.name] = key.write(settings);
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file);
+  out << doc.dump(2) << "\n";
+  if (!out) {
+    spdlog::error("cannot write the settings file {}", file.string());
+    return false;
+  }
+  return true;
+}
