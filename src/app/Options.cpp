@@ -13,8 +13,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--seconds", o.seconds, "Stop after this many seconds of run time")->check(CLI::NonNegativeNumber);
   app.add_option("--scene", o.scene, "Start in this scene instead of the game scene");
-  app.add_option("--level", o.level, "Start the game scene at this level (1-based)")->check(CLI::PositiveNumber);
-  app.add_option("--gun", o.gun, "Start the game scene with this gun (1-based)")->check(CLI::PositiveNumber);
+  app.add_option("--level", o.level, "Start the game scene at this level (1-based)");
+  app.add_option("--gun", o.gun, "Start the game scene with this gun (1-based)");
   app.add_flag("--mute", o.mute, "No sound");
   app.add_option("--screenshot", o.screenshot, "Write the frame at --screenshot-at seconds to this PNG file");
   app.add_option("--screenshot-at", o.screenshotAt, "Run time of the screenshot in seconds (default 1)")

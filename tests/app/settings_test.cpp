@@ -1,0 +1,117 @@
+// The settings file: defaults written when absent, bad files and keys logged and left alone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Settings.h"
+#include "support/TempPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << text;
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::remove_all(dir_); }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_ = nstest::tempPath("settings");
+  fs::path file_ = settingsFile(dir_);
+};
+
+TEST_F(SettingsFile, AMissingFileIsWrittenWithDefaultsThatFeelRight) {
+  std::vector<std::string> problems;
+  const Settings s = loadSettings(file_, &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(s, Settings{});
+  EXPECT_FLOAT_EQ(s.lookSensitivity, 1) << "the game's own drag rate";
+  EXPECT_TRUE(s.vsync);
+  EXPECT_EQ(colorToHex(s.crosshairColor), "#C8FF00");
+  ASSERT_TRUE(fs::exists(file_));
+  EXPECT_NE(slurp(file_).find("\"scopeSensitivity\""), std::string::npos);
+  EXPECT_EQ(loadSettings(file_, &problems), Settings{}) << "the written defaults read back as the defaults";
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(SettingsFile, ChangedValuesRoundTrip) {
+  Settings s;
+  s.lookSensitivity = 2.5f;
+  s.scopeSensitivity = 0.4f;
+  s.invertLook = true;
+  s.masterVolume = 0.3f;
+  s.effectsVolume = 0;
+  s.voiceVolume = 0.75f;
+  s.fullscreen = true;
+  s.width = 1920;
+  s.height = 1080;
+  s.vsync = false;
+  s.frameCap = 144;
+  s.crosshairColor = {0, 1, 1, 1};
+  ASSERT_TRUE(saveSettings(file_, s));
+  std::vector<std::string> problems;
+  EXPECT_EQ(loadSettings(file_, &problems), s);
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(SettingsFile, AFileThatIsNotJsonFallsBackToDefaultsAndIsNotOverwritten) {
+  const std::string text = "{ \"lookSensitivity\": 2, oops";
+  write(file_, text);
+  std::vector<std::string> problems;
+  EXPECT_EQ(loadSettings(file_, &problems), Settings{});
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find(file_.string()), std::string::npos) << problems[0];
+  EXPECT_EQ(slurp(file_), text) << "the player's file is left as it was";
+}
+
+TEST_F(SettingsFile, ABadKeyIsNamedAndOnlyThatKeyFallsBack) {
+  struct Case {
+    const char* json;
+    const char* key;
+  };
+  const Case cases[] = {
+      {R"({"lookSensitivity": "fast", "invertLook": true})", "lookSensitivity"},
+      {R"({"masterVolume": 1.5, "invertLook": true})", "masterVolume"},
+      {R"({"resolution": [1280], "invertLook": true})", "resolution"},
+      {R"({"frameCap": 5, "invertLook": true})", "frameCap"},
+      {R"({"crosshairColor": "green", "invertLook": true})", "crosshairColor"},
+      {R"({"vsync": 1, "invertLook": true})", "vsync"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    write(file_, c.json);
+    std::vector<std::string> problems;
+    const Settings s = loadSettings(file_, &problems);
+    EXPECT_TRUE(s.invertLook) << "the good key is kept";
+    Settings expected;
+    expected.invertLook = true;
+    EXPECT_EQ(s, expected) << "the bad key has its default";
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(std::string("\"") + c.key + "\""), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(file_.string()), std::string::npos) << problems[0];
+    EXPECT_EQ(slurp(file_), c.json);
+  }
+}
+
+TEST_F(SettingsFile, UnknownKeysAreReportedButDoNotSpoilTheRest) {
+  write(file_, R"({"lookSensitivty": 3, "scopeSensitivity": 0.5})");
+  std::vector<std::string> problems;
+  const Settings s = loadSettings(file_, &problems);
+  EXPECT_FLOAT_EQ(s.scopeSensitivity, 0.5f);
+  EXPECT_FLOAT_EQ(s.lookSensitivity, 1);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("lookSensitivty"), std::string::npos);
+}
+
+}  // namespace
