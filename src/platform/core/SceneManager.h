@@ -59,6 +59,8 @@ class SceneManager {
   /// the executable uses it to set designer values of a scene started directly (level, gun).
   using PrepareHook = std::function<void(const std::string& scene, std::vector<std::unique_ptr<GameObject>>& roots)>;
   void setPrepareHook(PrepareHook hook) { prepare_ = std::move(hook); }
+  /// The hook in use (empty when none), so that another one can be chained to it.
+  const PrepareHook& prepareHook() const { return prepare_; }
 
   const std::string& activeName() const { return active_; }
   int activeIndex() const { return indexOf(active_); }

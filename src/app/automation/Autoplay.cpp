@@ -1,0 +1,203 @@
+#include "Autoplay.h"
+
+#include <fmt/format.h>
+
+#include "RunLog.h"
+#include "missions/GameController.h"
+#include "missions/GameEnums.h"
+#include "missions/GameUiManager.h"
+#include "missions/ResultPage.h"
+#include "platform/core/World.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/store/KeyValueStore.h"
+#include "player/CharacterController.h"
+
+namespace automation {
+namespace {
+
+constexpr const char* kStartOp = "GameUiManager.StartTheGame";
+constexpr const char* kZoomOp = "GameUiManager.CheckZoomstatus";
+constexpr const char* kFireOp = "GameUiManager.Shootnow";
+// Until the menu pages exist, the next mission is the game scene reloaded at the next level.
+constexpr const char* kGameScene = "GameScene";
+
+constexpr int kPressFinger = 1;
+constexpr int kFireFinger = 2;
+constexpr int kLookFinger = 3;
+
+constexpr double kBriefingLimit = 30;  // s for the start button to show and hold still
+constexpr double kStillFor = 0.3;      // s the start button must rest before it is tapped (it slides in)
+constexpr double kStartLimit = 10;     // s from the tap to play beginning
+constexpr double kMissionLimit = 600;  // s of play before the bot gives up on a mission
+constexpr double kResultPause = 2;     // s the result page is looked at
+constexpr double kLoadLimit = 30;      // s for the next scene to load
+constexpr double kTargetLimit = 8;     // s to bring the crosshair onto one zombie before passing it over
+constexpr double kSkipFor = 4;         // s a zombie that could not be aimed at is passed over
+constexpr double kFireHold = 0.1;      // s the fire control is held for one shot
+constexpr double kShotPause = 0.5;     // s between shots, while the rifle cycles
+
+bool resultShown() {
+  const ResultPage* page = ResultPage::instance.get();
+  return page && page->gameObject().activeInHierarchy();
+}
+
+bool onScreen(ns::Vec2 p, ns::Vec2 size) { return p.x >= 0 && p.y >= 0 && p.x <= size.x && p.y <= size.y; }
+
+}  // namespace
+
+Autoplay::Autoplay(int missions) : missions_(std::max(1, missions)), turner_(kLookFinger) {}
+
+std::string Autoplay::missionName() const { return fmt::format("autoplay mission {}", played_ + 1); }
+
+void Autoplay::enter(Phase p, double now) {
+  phase_ = p;
+  phaseSince_ = now;
+}
+
+void Autoplay::installLevelHook(ns::World& world) {
+  // Chained after the executable's own hook, so --gun still applies to every reload.
+  auto previous = world.scenes().prepareHook();
+  std::shared_ptr<int> level = nextLevel_;
+  world.scenes().setPrepareHook(
+      [previous, level](const std::string& scene, std::vector<std::unique_ptr<ns::GameObject>>& roots) {
+        if (previous) previous(scene, roots);
+        if (*level <= 0 || scene != kGameScene) return;
+        for (auto& root : roots)
+          for (CharacterController* c : root->getComponentsInChildren<CharacterController>(true)) c->myLevel = *level;
+      });
+}
+
+Driver::Status Autoplay::frame(Frame& f, const RunLog& log) {
+  if (!begun_) {
+    begun_ = true;
+    phaseSince_ = f.now;
+    installLevelHook(f.world);
+  }
+  if (gesture_) {
+    const Progress p = gesture_->step(f);
+    if (p == Progress::Running) return Status::Running;
+    if (p == Progress::Failed) return fail(missionName() + ": " + gesture_->failure());
+    gesture_.reset();
+    return Status::Running;
+  }
+  switch (phase_) {
+    case Phase::Briefing:
+      return briefing(f);
+    case Phase::Starting:
+      if (GameController::instance && GameController::instance->isGameStarted) {
+        enter(Phase::Playing, f.now);
+      } else if (f.now - phaseSince_ > kStartLimit) {
+        return fail(fmt::format("{}: the start button was tapped but play did not begin within {} s", missionName(),
+                                kStartLimit));
+      }
+      return Status::Running;
+    case Phase::Playing:
+      return playing(f, log);
+    case Phase::Result:
+    case Phase::Loading:
+      return nextMission(f, log);
+  }
+  return Status::Running;
+}
+
+Driver::Status Autoplay::briefing(Frame& f) {
+  if (f.now - phaseSince_ > kBriefingLimit)
+    return fail(fmt::format("{}: no start button (bound to {}) could be tapped within {} s", missionName(), kStartOp,
+                            kBriefingLimit));
+  const ns::Component* start = findControl(f.world, kStartOp, std::nullopt);
+  const auto centre = start ? controlCentre(*start) : std::nullopt;
+  if (!centre || !onScreen(*centre, screenSize(f.world))) {
+    startSeen_.reset();
+    return Status::Running;
+  }
+  if (!startSeen_ || glm::length(*centre - *startSeen_) > 0.5f) {
+    startSeen_ = centre;
+    startStillSince_ = f.now;
+    return Status::Running;
+  }
+  if (f.now - startStillSince_ < kStillFor) return Status::Running;
+  enter(Phase::Starting, f.now);
+  return press(f, kStartOp, 0, kPressFinger);
+}
+
+Driver::Status Autoplay::playing(Frame& f, const RunLog&) {
+  if (resultShown()) {
+    turner_.lift(f.input);
+    target_.reset();
+    if (++played_ >= missions_) return Status::Finished;
+    enter(Phase::Result, f.now);
+    return Status::Running;
+  }
+  if (f.now - phaseSince_ > kMissionLimit)
+    return fail(fmt::format("{}: no result after {} s of play", missionName(), kMissionLimit));
+  if (!GameUiManager::Enablezoom && findControl(f.world, kZoomOp, std::nullopt)) {
+    turner_.lift(f.input);
+    return press(f, kZoomOp, 0, kPressFinger);
+  }
+  return hunt(f);
+}
+
+Driver::Status Autoplay::press(Frame& f, const char* op, double seconds, int finger) {
+  gesture_ = std::make_unique<PressControl>(op, std::nullopt, seconds, finger);
+  if (gesture_->step(f) == Progress::Failed) return fail(missionName() + ": " + gesture_->failure());
+  return Status::Running;
+}
+
+Driver::Status Autoplay::hunt(Frame& f) {
+  if (target_ && (!target_->alive() || f.now - targetSince_ > kTargetLimit)) {
+    if (target_->alive()) {
+      skipped_ = target_->zombie;
+      skipUntil_ = f.now + kSkipFor;
+    }
+    target_.reset();
+  }
+  if (!target_) {
+    const ZombieBehaviour* skip = f.now < skipUntil_ ? skipped_.get() : nullptr;
+    // The body is the widest mark; a zombie that is only a head is shot in the head.
+    for (bool clearView : {true, false})
+      for (AimPart part : {AimPart::Body, AimPart::Head})
+        if (!target_) target_ = nearestTarget(f.world, part, clearView, skip);
+    if (!target_) {
+      turner_.lift(f.input);  // between waves: nothing to look at
+      return Status::Running;
+    }
+    targetSince_ = f.now;
+  }
+  if (crosshairOn(f.world, *target_) && f.now >= nextShot_) {
+    turner_.lift(f.input);
+    nextShot_ = f.now + kShotPause;
+    targetSince_ = f.now;  // a shot is progress: the target gets its full time again
+    return press(f, kFireOp, kFireHold, kFireFinger);
+  }
+  if (!turner_.turnToward(f, target_->point())) return fail(missionName() + ": the scene has no look camera");
+  return Status::Running;
+}
+
+Driver::Status Autoplay::nextMission(Frame& f, const RunLog& log) {
+  if (phase_ == Phase::Loading) {
+    if (log.sceneLoads() > loadsBefore_) {
+      *nextLevel_ = 0;
+      startSeen_.reset();
+      enter(Phase::Briefing, f.now);
+    } else if (f.now - phaseSince_ > kLoadLimit) {
+      return fail(fmt::format("{}: the scene '{}' did not load within {} s", missionName(), kGameScene, kLoadLimit));
+    }
+    return Status::Running;
+  }
+  if (f.now - phaseSince_ < kResultPause) return Status::Running;
+  // The result page has raised the stored level after a win; after a loss the same level is next.
+  const auto* store = f.world.system<ns::KeyValueStore>();
+  *nextLevel_ = (store ? GameEnums::currentLevel(*store) : 0) + 1;
+  loadsBefore_ = log.sceneLoads();
+  if (!f.world.scenes().load(kGameScene))
+    return fail(fmt::format("{}: the scene '{}' cannot be loaded", missionName(), kGameScene));
+  enter(Phase::Loading, f.now);
+  return Status::Running;
+}
+
+void Autoplay::stop(ns::ScriptedInput& input) {
+  if (gesture_) gesture_->abandon(input);
+  turner_.lift(input);
+}
+
+}  // namespace automation

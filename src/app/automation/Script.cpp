@@ -1,0 +1,200 @@
+#include "Script.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace automation {
+namespace {
+
+using nlohmann::json;
+
+/// A problem with one key of one step; turned into the message by the caller.
+struct StepError {
+  std::string key;
+  std::string what;
+};
+
+constexpr std::array<const char*, 7> kActionKeys = {"tap_op", "hold_op", "key", "back", "drag", "aim", "quit"};
+
+double seconds(const json& step, const char* key, double fallback, bool required) {
+  if (!step.contains(key)) {
+    if (required) throw StepError{key, "is missing (a number of seconds)"};
+    return fallback;
+  }
+  const json& v = step.at(key);
+  if (!v.is_number() || v.get<double>() < 0) throw StepError{key, "must be a number of seconds >= 0"};
+  return v.get<double>();
+}
+
+void allowOnly(const json& step, std::initializer_list<const char*> keys) {
+  for (const auto& [key, value] : step.items()) {
+    bool known = false;
+    for (const char* k : keys) known = known || key == k;
+    if (!known) throw StepError{key, "is not a key of this action"};
+  }
+}
+
+std::string operation(const json& step, const char* key) {
+  const json& v = step.at(key);
+  if (!v.is_string()) throw StepError{key, "must be a string \"Class.Operation\""};
+  const std::string op = v.get<std::string>();
+  const auto dot = op.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == op.size())
+    throw StepError{key, fmt::format("'{}' is not \"Class.Operation\"", op)};
+  return op;
+}
+
+std::optional<ns::OpArg> argument(const json& step) {
+  if (!step.contains("arg")) return std::nullopt;
+  const json& v = step.at("arg");
+  if (v.is_boolean()) return ns::OpArg(v.get<bool>());
+  if (v.is_number_integer()) return ns::OpArg(v.get<int>());
+  if (v.is_number()) return ns::OpArg(v.get<float>());
+  if (v.is_string()) return ns::OpArg(v.get<std::string>());
+  throw StepError{"arg", "must be a number, a bool or a string"};
+}
+
+void mustBeTrue(const json& step, const char* key) {
+  if (!step.at(key).is_boolean() || !step.at(key).get<bool>()) throw StepError{key, "must be true"};
+}
+
+ns::Vec2 screenPoint(const json& drag, const char* key) {
+  if (!drag.contains(key)) throw StepError{std::string("drag.") + key, "is missing ([x, y] fractions of the screen)"};
+  const json& v = drag.at(key);
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    throw StepError{std::string("drag.") + key, "must be [x, y], fractions of the screen"};
+  const ns::Vec2 p(v[0].get<float>(), v[1].get<float>());
+  if (p.x < 0 || p.x > 1 || p.y < 0 || p.y > 1)
+    throw StepError{std::string("drag.") + key, "must lie within the screen (0..1)"};
+  return p;
+}
+
+Action dragAction(const json& step) {
+  allowOnly(step, {"at", "drag"});
+  const json& d = step.at("drag");
+  if (!d.is_object()) throw StepError{"drag", "must be an object with \"from\", \"to\" and \"seconds\""};
+  for (const auto& [key, value] : d.items())
+    if (key != "from" && key != "to" && key != "seconds") throw StepError{"drag." + key, "is not a key of a drag"};
+  DragStep s;
+  s.from = screenPoint(d, "from");
+  s.to = screenPoint(d, "to");
+  s.seconds = seconds(d, "seconds", s.seconds, false);
+  return s;
+}
+
+Action aimAction(const json& step) {
+  allowOnly(step, {"at", "aim", "seconds"});
+  const json& v = step.at("aim");
+  static const std::array<std::pair<const char*, AimPart>, 4> parts = {
+      {{"head", AimPart::Head}, {"body", AimPart::Body}, {"leg", AimPart::Leg}, {"civilian", AimPart::Civilian}}};
+  AimStep s;
+  bool found = false;
+  for (const auto& [name, part] : parts)
+    if (v.is_string() && v.get<std::string>() == name) s.part = part, found = true;
+  if (!found) throw StepError{"aim", "must be \"head\", \"body\", \"leg\" or \"civilian\""};
+  s.limit = seconds(step, "seconds", s.limit, false);
+  return s;
+}
+
+Action keyAction(const json& step) {
+  allowOnly(step, {"at", "key", "seconds"});
+  const json& v = step.at("key");
+  const auto key = v.is_string() ? ns::keyFromName(v.get<std::string>()) : std::nullopt;
+  if (!key) throw StepError{"key", "must name a key (\"F\", \"Escape\", \"space\", ...)"};
+  return KeyStep{*key, seconds(step, "seconds", 0, false)};
+}
+
+Action action(const json& step) {
+  std::vector<std::string> present;
+  for (const char* k : kActionKeys)
+    if (step.contains(k)) present.emplace_back(k);
+  if (present.empty()) throw StepError{"", "has no action (one of tap_op, hold_op, key, back, drag, aim, quit)"};
+  if (present.size() > 1) throw StepError{present[1], fmt::format("is a second action beside \"{}\"", present[0])};
+  const std::string& a = present.front();
+  if (a == "tap_op") {
+    allowOnly(step, {"at", "tap_op", "arg"});
+    return PressStep{operation(step, "tap_op"), argument(step), 0};
+  }
+  if (a == "hold_op") {
+    allowOnly(step, {"at", "hold_op", "arg", "seconds"});
+    return PressStep{operation(step, "hold_op"), argument(step), seconds(step, "seconds", 0, true)};
+  }
+  if (a == "key") return keyAction(step);
+  if (a == "back") {
+    allowOnly(step, {"at", "back"});
+    mustBeTrue(step, "back");
+    return BackStep{};
+  }
+  if (a == "drag") return dragAction(step);
+  if (a == "aim") return aimAction(step);
+  allowOnly(step, {"at", "quit"});
+  mustBeTrue(step, "quit");
+  return QuitStep{};
+}
+
+Step parseStep(const json& step) {
+  if (!step.is_object()) throw StepError{"", "must be an object"};
+  Step s;
+  s.at = seconds(step, "at", 0, true);
+  s.action = action(step);
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::vector<Step>> parseScript(std::string_view text, const std::string& source, std::string& error) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    error = fmt::format("{}: not valid JSON (byte {})", source, e.byte);
+    return std::nullopt;
+  }
+  if (!doc.is_array()) {
+    error = fmt::format("{}: a script is a JSON array of steps", source);
+    return std::nullopt;
+  }
+  std::vector<Step> steps;
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    try {
+      steps.push_back(parseStep(doc[i]));
+    } catch (const StepError& e) {
+      error = e.key.empty() ? fmt::format("{}: step {}: {}", source, i, e.what)
+                            : fmt::format("{}: step {}: key \"{}\" {}", source, i, e.key, e.what);
+      return std::nullopt;
+    }
+  }
+  return steps;
+}
+
+std::optional<std::vector<Step>> loadScript(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = fmt::format("{}: cannot read the script file", file.string());
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseScript(text.str(), file.string(), error);
+}
+
+std::string_view aimPartName(AimPart part) {
+  switch (part) {
+    case AimPart::Head:
+      return "head";
+    case AimPart::Body:
+      return "body";
+    case AimPart::Leg:
+      return "leg";
+    case AimPart::Civilian:
+      return "civilian";
+  }
+  return "?";
+}
+
+}  // namespace automation
