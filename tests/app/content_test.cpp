@@ -1,0 +1,245 @@
+// The game scene's content: every level loads cleanly, registers its targets, builds its navigation
+// mesh and is won headless through the input layer; waiting loses; the acid pit loses; every rifle's
+// damage reaches shot resolution.
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "enemies/ZombieBehaviour.h"
+#include "missions/GameController.h"
+#include "missions/GameUiManager.h"
+#include "missions/LevelDetails.h"
+#include "missions/VictimBehaviour.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
+#include "player/CharacterController.h"
+#include "player/Virtualjoystick.h"
+#include "player/genericShooter.h"
+#include "player/raycastfire.h"
+#include "support/MissionDriver.h"
+#include "support/TempPath.h"
+
+namespace {
+
+/// Collects the error-level log lines while alive.
+class ErrorLog {
+ public:
+  ErrorLog() : previous_(spdlog::default_logger()) {
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
+    sink->set_pattern("%l %v");
+    sink->set_level(spdlog::level::err);
+    auto logger = std::make_shared<spdlog::logger>("content", sink);
+    logger->set_level(spdlog::level::debug);
+    spdlog::set_default_logger(logger);
+  }
+  ~ErrorLog() { spdlog::set_default_logger(previous_); }
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
+  std::string text() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+  std::shared_ptr<spdlog::logger> previous_;
+};
+
+/// The game scene of assets/ started on its own at a level and gun, as the executable does.
+struct GameRun {
+  GameRun(int levelNo, int gunNo) {
+    GameController::isLevelComplete = false;
+    GameController::isLevelFail = false;
+    Virtualjoystick::Fingerid1 = -1;
+    tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+    ns::EngineOptions options;
+    options.navCacheDir = nstest::tempPath("content-nav");
+    ns::installEngineServices(tw.world, options);
+    driver = std::make_unique<nstest::MissionDriver>(tw);
+    tw.world.scenes().setPrepareHook([=](const std::string&, std::vector<std::unique_ptr<ns::GameObject>>& roots) {
+      for (auto& r : roots)
+        if (auto* p = r->getComponent<CharacterController>()) p->myLevel = levelNo, p->myGun = gunNo;
+    });
+    loaded = tw.world.scenes().loadBuildList() && tw.world.scenes().loadNow("GameScene");
+  }
+
+  bool resultShown() const {
+    auto* page = tw.world.find("Canvas/ResultPage");
+    return page && page->activeInHierarchy();
+  }
+  std::string resultTitle() const { return tw.world.find("Canvas/ResultPage/Title")->getComponent<ns::UIText>()->text; }
+
+  /// Waits out the briefing and presses its start button.
+  void startMission() {
+    tw.seconds(1.5f);
+    play().tap("Canvas/Briefing/StartButton");
+    tw.seconds(1.5f);
+  }
+
+  /// Where a player aims: the lower torso (the arms reach out in front of the chest), or the skull of
+  /// a head on a stake.
+  static ns::Vec3 aimPointOf(ZombieBehaviour& z) {
+    for (ns::Collider* c : z.gameObject().getComponentsInChildren<ns::Collider>()) {
+      const std::string& tag = c->gameObject().tag();
+      if (tag == "Body") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
+      if (z.thisIsHead && tag == "Head") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
+    }
+    return z.transform().position() + ns::Vec3(0, 1.2f, 0);
+  }
+
+  /// Aims at `target` by view drags and presses fire once it is in the sights; false when it never was.
+  bool shootAt(ZombieBehaviour& target) {
+    const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
+    play().dragToward(aimPointOf(target));
+    for (int settle = 0; settle < 90 && play().inSights(*aim) != &target; ++settle) tw.frames(1);
+    if (play().inSights(*aim) != &target) return false;
+    play().holdDown("Canvas/Controls/FireButton");
+    tw.frames(4);
+    play().letGo();
+    return true;
+  }
+
+  /// The tag of the collider under the crosshair now ("" for none).
+  std::string tagInSights() const {
+    const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
+    ns::RaycastHit hit;
+    if (!tw.world.system<ns::PhysicsWorld>()->raycast(aim->transform().position(), aim->transform().forward(), hit, 1000))
+      return "";
+    return hit.colliderObject ? hit.colliderObject->tag() + " " + hit.colliderObject->name() : "?";
+  }
+
+  /// Shoots the nearest zombie again and again until the result page opens; returns the shots fired.
+  int playToTheEnd() {
+    int shots = 0;
+    for (int attempt = 0; attempt < 400 && !resultShown(); ++attempt) {
+      ZombieBehaviour* target = play().nearestLiveZombie();
+      if (!target) {  // between waves, or the result page is on its way
+        tw.seconds(0.5f);
+        continue;
+      }
+      if (!shootAt(*target)) continue;
+      ++shots;
+      for (int wait = 0; wait < 40 && !target->dead(); ++wait) tw.frames(1);
+    }
+    tw.seconds(3.5f);
+    return shots;
+  }
+
+  ErrorLog errors;  // first, so load-time lines are caught
+  nstest::TestWorld tw{nstest::gameAssets(), 3};
+  std::unique_ptr<nstest::MissionDriver> driver;  // made once the input service is in
+  nstest::MissionDriver& play() { return *driver; }
+  bool loaded = false;
+};
+
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) {
+  const int levelNo = GetParam();
+  GameRun run(levelNo, 1);
+  ASSERT_TRUE(run.loaded);
+  run.tw.frames(30);
+  EXPECT_EQ(run.errors.text(), "") << "the scene loads and starts without an error";
+
+  auto* nav = run.tw.world.system<ns::NavigationSystem>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_TRUE(nav->hasMesh());
+  ASSERT_TRUE(LevelDetails::_instance);
+  LevelDetails& level = *LevelDetails::_instance;
+  EXPECT_EQ(level.gameObject().name(), "Level" + std::to_string(levelNo));
+  EXPECT_GE(level.waveInfo.size(), 2u);
+  EXPECT_GE(level.totalTargetWhenLevelStart, 6);
+  for (std::size_t w = 0; w < level.waveInfo.size(); ++w)
+    EXPECT_FALSE(level.waveInfo[w].zombieList.empty()) << "wave " << w + 1 << " has targets to kill";
+  std::size_t inWaves = 0;
+  for (const auto& w : level.waveInfo) inWaves += w.zombieList.size();
+  EXPECT_EQ(inWaves, static_cast<std::size_t>(level.totalTargetWhenLevelStart)) << "every target counts once";
+  EXPECT_FALSE(level.levelTargetHelp.empty());
+  // The player stands on the level's start point once the controller has placed it.
+  const ns::Vec3 start = level.startPos->transform().position();
+  EXPECT_LT(glm::distance(CharacterController::Obj->transform().position(), start), 0.5f);
+  EXPECT_EQ(level.enableJoyStick, levelNo == 4);
+  EXPECT_EQ(static_cast<bool>(level.victim), levelNo == 3);
+
+  run.startMission();
+  ASSERT_TRUE(GameController::instance->isGameStarted);
+  const int shots = run.playToTheEnd();
+  ASSERT_TRUE(run.resultShown());
+  EXPECT_EQ(run.resultTitle(), "Mission Completed") << shots << " shots";
+  EXPECT_EQ(level.zombiesKilledCount, level.totalTargetWhenLevelStart);
+  EXPECT_GT(CharacterController::Obj->hitpoints, 0);
+  if (levelNo == 3) {
+    EXPECT_GT(VictimBehaviour::_instance->healthBarFiller->fillAmount, 0) << "the civilian survives";
+  }
+  EXPECT_EQ(run.errors.text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
+
+TEST(GameContent, WaitingLosesToTheBites) {
+  GameRun run(1, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  for (int i = 0; i < 240 && !run.resultShown(); ++i) run.tw.seconds(0.5f);
+  ASSERT_TRUE(run.resultShown()) << "the zombies reach the player and bite";
+  EXPECT_EQ(run.resultTitle(), "Mission Failed");
+  EXPECT_TRUE(CharacterController::Obj->IsDead);
+}
+
+TEST(GameContent, WaitingInTheCivilianLevelLosesHer) {
+  GameRun run(3, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  for (int i = 0; i < 240 && !run.resultShown(); ++i) run.tw.seconds(0.5f);
+  ASSERT_TRUE(run.resultShown());
+  EXPECT_EQ(run.resultTitle(), "Mission Failed");
+  EXPECT_LE(VictimBehaviour::_instance->healthBarFiller->fillAmount, 0);
+  EXPECT_FALSE(CharacterController::Obj->IsDead) << "the zombies went for her, not the player";
+}
+
+TEST(GameContent, WalkingIntoTheAcidPitLoses) {
+  GameRun run(4, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  run.tw.world.system<ns::Input>()->scripted()->setAxisRaw("Vertical", 1);
+  for (int i = 0; i < 40 && !run.resultShown(); ++i) run.tw.seconds(0.25f);
+  ASSERT_TRUE(run.resultShown()) << "walking forward reaches the acid";
+  EXPECT_EQ(run.resultTitle(), "Mission Failed");
+  EXPECT_FALSE(CharacterController::Obj->IsDead);
+}
+
+class EveryRifle : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
+  const int gunNo = GetParam();
+  GameRun run(1, gunNo);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  CharacterController& player = *CharacterController::Obj;
+  ASSERT_EQ(player.Allguns.size(), 4u);
+  for (int g = 1; g <= 4; ++g)
+    EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
+  const int damage = player.WeaponDamagevalues[gunNo - 1];
+  EXPECT_EQ(raycastfire::_instance->Damagevalue, damage);
+  EXPECT_EQ(&genericShooter::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+
+  ZombieBehaviour* target = run.play().nearestLiveZombie();
+  ASSERT_NE(target, nullptr);
+  const float before = target->damageValue;
+  bool fired = false;
+  for (int attempt = 0; attempt < 5 && !fired; ++attempt) fired = run.shootAt(*target);
+  ASSERT_TRUE(fired);
+  const std::string struck = run.tagInSights();
+  run.tw.frames(2);
+  EXPECT_FLOAT_EQ(before - target->damageValue, static_cast<float>(damage)) << "a body hit takes the gun's damage; struck " << struck;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 5));
+
+}  // namespace
