@@ -87,7 +87,8 @@ struct GameRun {
   static ns::Vec3 aimPointOf(ZombieBehaviour& z) {
     for (ns::Collider* c : z.gameObject().getComponentsInChildren<ns::Collider>()) {
       const std::string& tag = c->gameObject().tag();
-      if (tag == "Body") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
+      if (tag == "Body")
+        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
       if (z.thisIsHead && tag == "Head") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
     }
     return z.transform().position() + ns::Vec3(0, 1.2f, 0);
@@ -109,7 +110,8 @@ struct GameRun {
   std::string tagInSights() const {
     const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
     ns::RaycastHit hit;
-    if (!tw.world.system<ns::PhysicsWorld>()->raycast(aim->transform().position(), aim->transform().forward(), hit, 1000))
+    if (!tw.world.system<ns::PhysicsWorld>()->raycast(aim->transform().position(), aim->transform().forward(), hit,
+                                                      1000))
       return "";
     return hit.colliderObject ? hit.colliderObject->tag() + " " + hit.colliderObject->name() : "?";
   }
@@ -223,8 +225,7 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
   run.startMission();
   CharacterController& player = *CharacterController::Obj;
   ASSERT_EQ(player.Allguns.size(), 4u);
-  for (int g = 1; g <= 4; ++g)
-    EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
+  for (int g = 1; g <= 4; ++g) EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
   const int damage = player.WeaponDamagevalues[gunNo - 1];
   EXPECT_EQ(raycastfire::_instance->Damagevalue, damage);
   EXPECT_EQ(&genericShooter::myScript->gameObject(), player.Allguns[gunNo - 1].get());
@@ -237,7 +238,8 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
   ASSERT_TRUE(fired);
   const std::string struck = run.tagInSights();
   run.tw.frames(2);
-  EXPECT_FLOAT_EQ(before - target->damageValue, static_cast<float>(damage)) << "a body hit takes the gun's damage; struck " << struck;
+  EXPECT_FLOAT_EQ(before - target->damageValue, static_cast<float>(damage))
+      << "a body hit takes the gun's damage; struck " << struck;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 5));
