@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
+#include "player/CamController.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -190,6 +191,19 @@ TEST(AutomationScript, AScriptThatAimsAndFiresWinsTheMission) {
   EXPECT_EQ(r["profile"]["totalCoins"], 100);
 }
 
+TEST(AutomationScript, ADragStepTurnsTheLookCameraThroughTheInputLayer) {
+  HeadlessRun run;
+  auto a = scripted("drag.json", R"([{"at": 0.5, "drag": {"from": [0.4, 0.6], "to": [0.6, 0.6], "seconds": 0.5}},
+                                     {"at": 2, "quit": true}])");
+  run.play(*a, 10);
+  EXPECT_EQ(a->exitCode(), 0) << a->failure();
+  ASSERT_TRUE(CamController::myScript);
+  // 256 pixels to the right, one finger: half the field-of-view factor per pixel; none up or down.
+  const float expected = 256 * CamController::_targetFieldOfView / 40 * 0.5f;
+  EXPECT_NEAR(CamController::myScript->rotationX, expected, expected * 0.05f);
+  EXPECT_NEAR(CamController::myScript->rotationY, 0, 2);
+}
+
 json eventsOf(const json& report, const std::string& type) {
   json out = json::array();
   for (const json& e : report["events"])
@@ -234,6 +248,21 @@ TEST(AutomationAutoplay, WinsTwoMissionsInARowAndOpensTheNextLevel) {
   EXPECT_EQ(coins[1]["amount"], 250);
   EXPECT_EQ(coins[1]["total"], 350);
   EXPECT_LT(won[0]["time"].get<double>(), coins[0]["time"].get<double>()) << "paid on the result page";
+}
+
+TEST(AutomationReport, AMissionLeftToTheZombiesIsReportedLost) {
+  HeadlessRun run;
+  auto a = scripted("lose.json", R"([{"at": 1.5, "tap_op": "GameUiManager.StartTheGame"}, {"at": 150, "quit": true}])",
+                    "lost-report.json");
+  run.play(*a, 200);
+  EXPECT_EQ(a->exitCode(), 0) << a->failure();
+  const json r = run.report(*a, "lost-report.json");
+  EXPECT_EQ(r["lastMission"]["outcome"], "lost");
+  EXPECT_EQ(r["lastMission"]["kills"], 0);
+  EXPECT_EQ(r["lastMission"]["resultTexts"]["Title"], "Mission Failed");
+  EXPECT_EQ(eventsOf(r, "mission_lost").size(), 1u);
+  EXPECT_TRUE(eventsOf(r, "coins_added").empty());
+  EXPECT_EQ(r["automation"]["mode"], "script");
 }
 
 TEST(AutomationReport, TheSameRunTwiceGivesTheSameReportByteForByte) {
