@@ -55,15 +55,19 @@ void Autoplay::enter(Phase p, double now) {
 }
 
 void Autoplay::installLevelHook(ns::World& world) {
-  // Chained after the executable's own hook, so --gun still applies to every reload.
+  // Chained after any hook the executable keeps; the bot's values apply to its own reloads only.
   auto previous = world.scenes().prepareHook();
-  std::shared_ptr<int> level = nextLevel_;
+  std::shared_ptr<const NextMission> next = next_;
   world.scenes().setPrepareHook(
-      [previous, level](const std::string& scene, std::vector<std::unique_ptr<ns::GameObject>>& roots) {
+      [previous, next](const std::string& scene, std::vector<std::unique_ptr<ns::GameObject>>& roots) {
         if (previous) previous(scene, roots);
-        if (*level <= 0 || scene != kGameScene) return;
-        for (auto& root : roots)
-          for (CharacterController* c : root->getComponentsInChildren<CharacterController>(true)) c->myLevel = *level;
+        if (next->level <= 0 || scene != kGameScene) return;
+        for (auto& root : roots) {
+          for (CharacterController* c : root->getComponentsInChildren<CharacterController>(true)) {
+            c->myLevel = next->level;
+            c->myGun = next->gun;
+          }
+        }
       });
 }
 
@@ -176,7 +180,7 @@ Driver::Status Autoplay::hunt(Frame& f) {
 Driver::Status Autoplay::nextMission(Frame& f, const RunLog& log) {
   if (phase_ == Phase::Loading) {
     if (log.sceneLoads() > loadsBefore_) {
-      *nextLevel_ = 0;
+      next_->level = 0;
       startSeen_.reset();
       enter(Phase::Briefing, f.now);
     } else if (f.now - phaseSince_ > kLoadLimit) {
@@ -186,8 +190,10 @@ Driver::Status Autoplay::nextMission(Frame& f, const RunLog& log) {
   }
   if (f.now - phaseSince_ < kResultPause) return Status::Running;
   // The result page has raised the stored level after a win; after a loss the same level is next.
+  // The gun stays the one just played, as a player keeps it.
   const auto* store = f.world.system<ns::KeyValueStore>();
-  *nextLevel_ = (store ? GameEnums::currentLevel(*store) : 0) + 1;
+  next_->level = (store ? GameEnums::currentLevel(*store) : 0) + 1;
+  next_->gun = (store ? GameEnums::currentGun(*store) : 0) + 1;
   loadsBefore_ = log.sceneLoads();
   if (!f.world.scenes().load(kGameScene))
     return fail(fmt::format("{}: the scene '{}' cannot be loaded", missionName(), kGameScene));

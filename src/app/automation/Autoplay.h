@@ -44,7 +44,12 @@ class Autoplay : public Driver {
   std::optional<ns::Vec2> startSeen_;  // where the start button was last frame
   double startStillSince_ = 0;
   int loadsBefore_ = 0;
-  std::shared_ptr<int> nextLevel_ = std::make_shared<int>(0);  // 1-based level for the reload; 0: none
+  /// The next mission's designer values for the reload (1-based); level 0: no reload of ours.
+  struct NextMission {
+    int level = 0;
+    int gun = 1;
+  };
+  std::shared_ptr<NextMission> next_ = std::make_shared<NextMission>();
   bool hookInstalled_ = false;
 };
 
