@@ -1,0 +1,185 @@
+// Desktop controls: the SDL back end's captured look and gamepad, and the mapping onto the game's
+// inputs in a mission, fed with events pushed into SDL's own queue (offscreen video driver).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "DesktopControls.h"
+#include "missions/GameController.h"
+#include "missions/GameUiManager.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIImage.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using ns::SdlInput;
+using ns::TouchPhase;
+using ns::Vec2;
+
+class SdlEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    window_ = SDL_CreateWindow("controls", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    id_ = SDL_GetWindowID(window_);
+  }
+  void TearDown() override {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  /// (x, y) in screen points, origin bottom-left.
+  void click(Uint32 type, Vec2 at, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.button = {type,
+                0,
+                id_,
+                0,
+                button,
+                static_cast<Uint8>(type == SDL_MOUSEBUTTONDOWN),
+                1,
+                0,
+                static_cast<int>(at.x),
+                720 - static_cast<int>(at.y)};
+    push(e);
+  }
+  void motion(int dx, int dy) {
+    SDL_Event e{};
+    e.motion = {SDL_MOUSEMOTION, 0, id_, 0, 0, 640, 360, dx, dy};
+    push(e);
+  }
+  void padAxis(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.caxis.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    push(e);
+  }
+  const ns::Touch* finger(const ns::Input& in, int id) {
+    for (const ns::Touch& t : in.touches())
+      if (t.fingerId == id) return &t;
+    return nullptr;
+  }
+
+  SDL_Window* window_ = nullptr;
+  Uint32 id_ = 0;
+};
+
+TEST_F(SdlEvents, CapturedMouseMotionDragsAnOffScreenLookFingerAndClicksDoNotTouch) {
+  auto backend = std::make_unique<SdlInput>();
+  SdlInput& sdl = *backend;
+  ns::Input in{std::move(backend)};
+  sdl.setLookCapture(true);
+  sdl.setLookScale(2, false);
+  in.update(0.016f);
+  const ns::Touch* look = finger(in, SdlInput::kLookFinger);
+  ASSERT_NE(look, nullptr);
+  EXPECT_LT(look->position.x, 0) << "off the screen, where no control can be hit";
+
+  motion(10, -5);  // right and up
+  click(SDL_MOUSEBUTTONDOWN, {640, 360});
+  in.update(0.016f);
+  look = finger(in, SdlInput::kLookFinger);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->phase, TouchPhase::Moved);
+  EXPECT_EQ(look->deltaPosition, Vec2(20, 10)) << "scaled, y up";
+  EXPECT_EQ(finger(in, 0), nullptr) << "a captured click is no touch";
+  EXPECT_TRUE(in.getButton("Fire1"));
+
+  click(SDL_MOUSEBUTTONUP, {640, 360});
+  sdl.setLookScale(1, true);
+  motion(0, -4);
+  in.update(0.016f);
+  EXPECT_EQ(finger(in, SdlInput::kLookFinger)->deltaPosition, Vec2(0, -4)) << "inverted";
+
+  sdl.setLookCapture(false);
+  in.update(0.016f);
+  EXPECT_EQ(finger(in, SdlInput::kLookFinger)->phase, TouchPhase::Ended);
+  click(SDL_MOUSEBUTTONDOWN, {100, 100});
+  in.update(0.016f);
+  ASSERT_NE(finger(in, 0), nullptr) << "a free cursor's click is a touch again";
+  EXPECT_EQ(finger(in, SdlInput::kLookFinger), nullptr);
+}
+
+TEST_F(SdlEvents, GamepadSticksAndTriggers) {
+  auto backend = std::make_unique<SdlInput>();
+  SdlInput& sdl = *backend;
+  ns::Input in{std::move(backend)};
+  padAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed forward
+  padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+  padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000);
+  in.update(0.016f);
+  EXPECT_FLOAT_EQ(in.getAxisRaw("Horizontal"), 1);
+  EXPECT_FLOAT_EQ(in.getAxisRaw("Vertical"), 1);
+  EXPECT_TRUE(sdl.gamepadFireHeld());
+  EXPECT_TRUE(sdl.gamepadZoomPulled());
+
+  padAxis(SDL_CONTROLLER_AXIS_LEFTX, 2000);  // inside the dead zone
+  padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32000);
+  in.update(0.016f);
+  EXPECT_FLOAT_EQ(in.getAxisRaw("Horizontal"), 0);
+  EXPECT_FALSE(sdl.gamepadZoomPulled()) << "one report per pull";
+  EXPECT_TRUE(sdl.gamepadFireHeld());
+
+  padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+  in.update(0.016f);
+  EXPECT_FALSE(sdl.gamepadFireHeld());
+}
+
+// The mission through the SDL back end: the briefing's start button clicked with a free cursor,
+// then the cursor captured while playing, the left button firing and the right one toggling the scope.
+TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
+  nstest::TestWorld tw(nstest::fixtures() / "game", 7);
+  tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::EngineOptions engine;
+  engine.sdlInput = true;
+  ns::installEngineServices(tw.world, engine);
+  auto* sdl = dynamic_cast<SdlInput*>(tw.world.system<ns::Input>()->backend());
+  ASSERT_NE(sdl, nullptr);
+  Settings settings;
+  settings.masterVolume = 0.25f;
+  auto& controls = tw.world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  ASSERT_TRUE(tw.world.scenes().loadBuildList());
+  ASSERT_TRUE(tw.world.scenes().loadNow("GameScene"));
+
+  tw.seconds(1.5f);
+  EXPECT_FALSE(controls.captured()) << "free on the briefing";
+  EXPECT_EQ(GameUiManager::instance->Crosshair->color, settings.crosshairColor);
+  EXPECT_FLOAT_EQ(tw.world.system<ns::AudioSystem>()->listenerVolume(), 0.25f);
+  const Vec2 start =
+      tw.world.find("Canvas/Briefing/StartButton")->getComponent<ns::RectTransform>()->screenRect().center();
+  click(SDL_MOUSEBUTTONDOWN, start);
+  tw.frames(1);
+  click(SDL_MOUSEBUTTONUP, start);
+  tw.seconds(1.5f);
+  ASSERT_TRUE(GameController::instance->isGameStarted);
+  EXPECT_TRUE(controls.captured());
+
+  click(SDL_MOUSEBUTTONDOWN, {640, 360});
+  tw.frames(1);
+  EXPECT_TRUE(GameUiManager::Enableshoot) << "the left button holds fire";
+  click(SDL_MOUSEBUTTONUP, {640, 360});
+  tw.frames(1);
+  EXPECT_FALSE(GameUiManager::Enableshoot);
+
+  click(SDL_MOUSEBUTTONDOWN, {640, 360}, SDL_BUTTON_RIGHT);
+  tw.frames(1);
+  click(SDL_MOUSEBUTTONUP, {640, 360}, SDL_BUTTON_RIGHT);
+  tw.frames(1);
+  EXPECT_TRUE(GameUiManager::Enablezoom) << "the right button toggles the scope";
+
+  tw.world.find("Canvas/ResultPage")->setActive(true);
+  tw.frames(1);
+  EXPECT_FALSE(controls.captured()) << "free on the result page";
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// End to end under a virtual X display: the windowed executable opens its window and draws, and a
+// mission played through the input layer is drawn at its briefing, in the scope with a zombie in
+// the crosshair and at its result page. The pictures are kept under build/test-artifacts/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppProcess.h"
+#include "missions/GameController.h"
+#include "missions/GameUiManager.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/UIImage.h"
+#include "support/MissionDriver.h"
+#include "support/TempPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kChildFlag = "NS_UNDER_XVFB";
+
+fs::path artifacts() {
+  const fs::path dir = fs::path(NS_ARTIFACTS_DIR) / "app";
+  fs::create_directories(dir);
+  return dir;
+}
+
+bool haveXvfbRun() { return nstest::runCommand("command -v xvfb-run").exitCode == 0; }
+
+// Reruns this test binary, filtered to `test`, under xvfb-run with the real X driver.
+nstest::ProcessResult rerunUnderXvfb(const std::string& test) {
+  return nstest::runCommand(std::string("env -u SDL_VIDEODRIVER ") + kChildFlag +
+                            "=1 xvfb-run -a -s '-screen 0 1280x720x24' " + fs::read_symlink("/proc/self/exe").string() +
+                            " --gtest_filter=" + test);
+}
+
+/// Share of pixels whose colour differs from the other frame's (or, for `blank`, from the corner).
+double differingShare(const ns::FrameImage& a, const ns::FrameImage* b) {
+  if (a.width == 0 || a.height == 0) return 0;
+  long differ = 0;
+  const ns::Color corner = a.pixel(0, 0);
+  for (int y = 0; y < a.height; y += 2) {
+    for (int x = 0; x < a.width; x += 2) {
+      const ns::Color p = a.pixel(x, y), q = b ? b->pixel(x, y) : corner;
+      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.06f) ++differ;
+    }
+  }
+  return static_cast<double>(differ) / (static_cast<double>(a.width / 2) * (a.height / 2));
+}
+
+class Shots {
+ public:
+  explicit Shots(ns::World& w)
+      : world_(w), render_(ns::RenderSystem::create({.width = 1280, .height = 720, .hidden = true})) {}
+  bool ok() const { return render_ != nullptr; }
+  ns::FrameImage take(const std::string& name) {
+    render_->beginFrame(world_, 0);
+    render_->draw(world_);
+    EXPECT_TRUE(render_->saveScreenshot(artifacts() / name));
+    return render_->readFrame();
+  }
+
+ private:
+  ns::World& world_;
+  std::unique_ptr<ns::RenderSystem> render_;
+};
+
+bool resultShown(ns::World& w) {
+  auto* page = w.find("Canvas/ResultPage");
+  return page && page->activeInHierarchy();
+}
+
+// Aims at the nearest zombie until the aim point's ray is on it; the zombie, or nullptr.
+ZombieBehaviour* aimAtNearest(nstest::TestWorld& tw, nstest::MissionDriver& play, const ns::GameObject& aim) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ZombieBehaviour* target = play.nearestLiveZombie();
+    if (!target) {
+      tw.seconds(0.5f);
+      continue;
+    }
+    play.dragToward(target->gameObject().find("Body")->transform().position());
+    for (int settle = 0; settle < 120 && play.inSights(aim) != target; ++settle) tw.frames(1);
+    if (play.inSights(aim) == target) return target;
+  }
+  return nullptr;
+}
+
+void playToTheEnd(nstest::TestWorld& tw, nstest::MissionDriver& play, const ns::GameObject& aim) {
+  for (int attempt = 0; attempt < 200 && !resultShown(tw.world); ++attempt) {
+    ZombieBehaviour* target = aimAtNearest(tw, play, aim);
+    if (!target) continue;
+    play.holdDown("Canvas/Controls/FireButton");
+    tw.frames(4);
+    play.letGo();
+    for (int wait = 0; wait < 90 && !target->dead(); ++wait) tw.frames(1);
+  }
+  tw.seconds(3.5f);
+}
+
+TEST(WindowedEndToEnd, TheExecutableOpensItsWindowAndDrawsTheMission) {
+  if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is missing (scripts/setup installs xvfb and xauth)";
+  const fs::path png = artifacts() / "window_briefing.png";
+  fs::remove(png);
+  const fs::path profile = nstest::tempPath("windowed");
+  const auto r =
+      nstest::runCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24' " + nstest::appExe() +
+                         " --mute --seconds 2 --screenshot " + png.string() + " --screenshot-at 1.5" + " --assets " +
+                         (nstest::fixtures() / "game").string() + " --profile-dir " + profile.string());
+  fs::remove_all(profile);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("screenshot at"), std::string::npos) << r.output;
+  ASSERT_TRUE(fs::exists(png)) << r.output;
+  EXPECT_GT(fs::file_size(png), 10000u) << "a drawn frame, not an empty one";
+}
+
+TEST(WindowedEndToEnd, BriefingScopeAndResultPagesAreDrawnAndDiffer) {
+  if (!std::getenv(kChildFlag)) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is missing (scripts/setup installs xvfb and xauth)";
+    const auto r = rerunUnderXvfb("WindowedEndToEnd.BriefingScopeAndResultPagesAreDrawnAndDiffer");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
+    for (const char* name : {"briefing.png", "scope.png", "result.png"})
+      EXPECT_TRUE(fs::exists(artifacts() / name)) << name;
+    return;
+  }
+  nstest::TestWorld tw(nstest::fixtures() / "game", 7);
+  tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::installEngineServices(tw.world);
+  Shots shots(tw.world);
+  ASSERT_TRUE(shots.ok());
+  ASSERT_TRUE(tw.world.scenes().loadBuildList());
+  ASSERT_TRUE(tw.world.scenes().loadNow("GameScene"));
+  nstest::MissionDriver play(tw);
+  const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
+  ASSERT_NE(aim, nullptr);
+
+  tw.seconds(1.5f);
+  const ns::FrameImage briefing = shots.take("briefing.png");
+  play.tap("Canvas/Briefing/StartButton");
+  tw.seconds(1.5f);
+  ASSERT_TRUE(GameController::instance->isGameStarted);
+
+  play.tap("Canvas/Controls/ZoomButton");
+  tw.seconds(1);
+  ASSERT_TRUE(GameUiManager::Enablezoom);
+  ASSERT_NE(aimAtNearest(tw, play, *aim), nullptr) << "a zombie in the crosshair";
+  ASSERT_TRUE(GameUiManager::instance->Sniperscope->isActiveAndEnabled()) << "the scope is up";
+  const ns::FrameImage scope = shots.take("scope.png");
+  play.tap("Canvas/Controls/ZoomButton");
+  tw.seconds(0.5f);
+
+  playToTheEnd(tw, play, *aim);
+  ASSERT_TRUE(resultShown(tw.world));
+  const ns::FrameImage result = shots.take("result.png");
+
+  for (const auto* f : {&briefing, &scope, &result})
+    EXPECT_GT(differingShare(*f, nullptr), 0.05) << "not a blank frame";
+  EXPECT_GT(differingShare(briefing, &scope), 0.05);
+  EXPECT_GT(differingShare(briefing, &result), 0.05);
+  EXPECT_GT(differingShare(scope, &result), 0.05);
+}
+
+}  // namespace
