@@ -69,6 +69,8 @@ void RunLog::observe(ns::World& world, double now) {
   observeScenes(world, now);
   observeMission(world, now);
   observeCoins(world, now);
+  // URL opens, ads, shares and pop-ups join here once their services exist, each observed from
+  // its service and recorded as "url_opened", "ad_shown", "share_sent" or "popup_opened".
 }
 
 void RunLog::observeScenes(ns::World& world, double now) {
