@@ -63,19 +63,19 @@ void checkWavData(const std::uint8_t* data, std::size_t size, std::string_view w
 std::shared_ptr<const AudioClip> decodeWav(const std::uint8_t* data, std::size_t size, std::string_view what) {
   checkWavData(data, size, what);
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len))
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len))
     fail(what, std::string("not a readable WAV file: ") + SDL_GetError());
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(buf, &SDL_FreeWAV);
-  checkFormat(what, spec.channels, spec.freq);
-  const std::size_t frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8u * spec.channels;
-  if (frameBytes == 0 || len / frameBytes > maxFrames(spec.freq))
+  checkFormat(what, wav.channels, wav.freq);
+  const std::size_t frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8u * wav.channels;
+  if (frameBytes == 0 || len / frameBytes > maxFrames(wav.freq))
     fail(what, fmt::format("longer than {} s", AudioClip::kMaxSeconds));
 
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0)
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq) < 0)
     fail(what, std::string("unsupported sample format: ") + SDL_GetError());
   std::vector<Uint8> work(static_cast<std::size_t>(len) * std::max(1, cvt.len_mult));
   std::copy(buf, buf + len, work.begin());
@@ -86,7 +86,7 @@ std::shared_ptr<const AudioClip> decodeWav(const std::uint8_t* data, std::size_t
   std::vector<std::int16_t> samples(outBytes / sizeof(std::int16_t));
   std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
   if (samples.empty()) fail(what, "no audio data");
-  return std::make_shared<AudioClip>(std::move(samples), spec.channels, spec.freq, std::string(what));
+  return std::make_shared<AudioClip>(std::move(samples), wav.channels, wav.freq, std::string(what));
 }
 
 std::string vorbisError(int code) {
