@@ -1,0 +1,98 @@
+// Figures of the whole game: frames per second of each level drawn at 1280x720 (run it under
+// `xvfb-run -a` for Xvfb's software GL, or with no display for the offscreen driver; pin it to two
+// cores with `taskset -c 0,1` to see a small machine), the headless speed of an autoplay mission as
+// a multiple of real time, and the peak memory of the process after the first windowed level.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "LevelChoice.h"
+#include "automation/Automation.h"
+#include "missions/GameController.h"
+#include "missions/LevelManager.h"
+#include "platform/core/World.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60.0f;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+void loadLevel(ns::World& world, int level) {
+  world.scenes().setPrepareHook([level](const std::string&, auto& roots) { applyLevelChoice(roots, {level, {}}); });
+  world.scenes().loadBuildList();
+  world.scenes().loadNow("GameScene");
+}
+
+/// Frames per second of a level in play, drawn and shown every frame; 0 when no window opens.
+double levelFps(int level) {
+  ns::World world({NS_ASSETS_DIR, 1});
+  world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::installEngineServices(world);
+  ns::WindowSettings ws;
+  ws.vsync = false;
+  auto render = ns::RenderSystem::create(ws);
+  if (!render) return 0;
+  ns::RenderSystem& rs = world.addSystem(std::move(render));
+  loadLevel(world, level);
+  for (int i = 0; i < 60; ++i) world.step(kDt);
+  if (GameController::instance) GameController::instance->isGameStarted = true;  // zombies walk
+  for (int i = 0; i < 60; ++i) world.step(kDt), rs.present();
+  rs.finish();
+  const int frames = 240;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    world.step(kDt);
+    rs.present();
+    rs.finish();  // count finished frames, not queued ones
+  }
+  return frames / seconds(t0);
+}
+
+/// Run time over wall time of one headless autoplay mission.
+double autoplaySpeed() {
+  ns::World world({NS_ASSETS_DIR, 1});
+  world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::installEngineServices(world);
+  loadLevel(world, 1);
+  std::string error;
+  AutomationOptions options;
+  options.autoplay = true;
+  options.missions = 1;
+  auto bot = Automation::create(options, error);
+  if (!bot) {
+    std::fprintf(stderr, "autoplay: %s\n", error.c_str());
+    return 0;
+  }
+  const auto t0 = Clock::now();
+  double runTime = 0;
+  while (!bot->done() && runTime < 900) {
+    bot->beforeFrame(world, runTime);
+    world.step(kDt);
+    runTime += kDt;
+  }
+  return runTime / seconds(t0);
+}
+
+long peakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-8s %10s\n", "level", "fps");
+  std::printf("%-8d %10.1f\n", 1, levelFps(1));
+  std::printf("peak memory of a windowed mission: %.1f MB\n", static_cast<double>(peakMemoryKb()) / 1024.0);
+  for (int level = 2; level <= 6; ++level) std::printf("%-8d %10.1f\n", level, levelFps(level));
+  std::printf("headless autoplay mission: %.0f times real time\n", autoplaySpeed());
+  return 0;
+}
