@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/SdlWindowTest.h"
+
 #include "DesktopControls.h"
 #include "missions/GameController.h"
 #include "missions/GameUiManager.h"
@@ -21,21 +23,9 @@ using ns::SdlInput;
 using ns::TouchPhase;
 using ns::Vec2;
 
-class SdlEvents : public ::testing::Test {
+class SdlEvents : public nstest::SdlWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("controls", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    id_ = SDL_GetWindowID(window_);
-  }
-  void TearDown() override {
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
-  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  SdlEvents() : SdlWindowTest(1280, 720) {}
   /// (x, y) in screen points, origin bottom-left.
   void click(Uint32 type, Vec2 at, Uint8 button = SDL_BUTTON_LEFT) {
     SDL_Event e{};
@@ -69,8 +59,6 @@ class SdlEvents : public ::testing::Test {
     return nullptr;
   }
 
-  SDL_Window* window_ = nullptr;
-  Uint32 id_ = 0;
 };
 
 TEST_F(SdlEvents, CapturedMouseMotionDragsAnOffScreenLookFingerAndClicksDoNotTouch) {

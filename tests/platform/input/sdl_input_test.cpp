@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/SdlWindowTest.h"
+
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
 
@@ -11,21 +13,9 @@ using ns::Key;
 using ns::TouchPhase;
 using ns::Vec2;
 
-class SdlInputTest : public ::testing::Test {
+class SdlInputTest : public nstest::SdlWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("input", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    id_ = SDL_GetWindowID(window_);
-  }
-  void TearDown() override {
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
-  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  SdlInputTest() : SdlWindowTest(640, 480) {}
   void mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
     SDL_Event e{};
     e.button = {type, 0, id_, which, SDL_BUTTON_LEFT, static_cast<Uint8>(type == SDL_MOUSEBUTTONDOWN), 1, 0, x, y};
@@ -53,8 +43,6 @@ class SdlInputTest : public ::testing::Test {
     push(e);
   }
 
-  SDL_Window* window_ = nullptr;
-  Uint32 id_ = 0;
   ns::Input in{ns::makeSdlInput()};
 };
 
