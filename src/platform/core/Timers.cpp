@@ -7,48 +7,61 @@
 
 namespace ns {
 
+Timers::OpState* Timers::state(const Component* key, const OpInfo* op) {
+  auto it = states_.find(key);
+  if (it == states_.end()) return nullptr;
+  for (auto& s : it->second)
+    if (s.op == op) return &s;
+  return nullptr;
+}
+
+const Timers::OpState* Timers::findByName(const Component& key, std::string_view name) const {
+  auto it = states_.find(&key);
+  if (it == states_.end()) return nullptr;
+  for (auto& s : it->second)
+    if (s.op->name == name && s.count > 0) return &s;
+  return nullptr;
+}
+
 void Timers::schedule(Component& target, const OpInfo& op, float due, float interval) {
-  const std::uint64_t id = nextId_++;
-  heap_.push_back({due, nextOrder_++, id, Ref<Component>(&target), &target, &op, interval});
+  OpState* s = state(&target, &op);
+  if (!s) {
+    states_[&target].push_back({&op, nextGeneration_++, 0});
+    s = &states_[&target].back();
+  }
+  ++s->count;
+  ++pending_;
+  heap_.push_back({due, nextOrder_++, s->generation, &target, &op, interval});
   std::push_heap(heap_.begin(), heap_.end(), later);
-  live_.insert(id);
-  index_[&target][op.name].insert(id);
 }
 
 void Timers::cancel(const Component& target, std::string_view opName) {
-  auto it = index_.find(&target);
-  if (it == index_.end()) return;
-  auto n = it->second.find(opName);
-  if (n == it->second.end()) return;
-  for (auto id : n->second) live_.erase(id);
-  it->second.erase(n);
-  if (it->second.empty()) index_.erase(it);
+  auto it = states_.find(&target);
+  if (it == states_.end()) return;
+  for (auto& s : it->second) {
+    if (s.op->name != opName) continue;
+    pending_ -= s.count;
+    s.count = 0;
+    s.generation = nextGeneration_++;  // every queued call of it is now stale
+  }
 }
 
 void Timers::cancelAll(const Component& target) {
-  auto it = index_.find(&target);
-  if (it == index_.end()) return;
-  for (auto& [name, ids] : it->second)
-    for (auto id : ids) live_.erase(id);
-  index_.erase(it);
+  auto it = states_.find(&target);
+  if (it == states_.end()) return;
+  for (auto& s : it->second) pending_ -= s.count;
+  states_.erase(it);  // queued calls find no state and are skipped
 }
 
 bool Timers::pending(const Component& target, std::string_view opName) const {
-  auto it = index_.find(&target);
-  if (it == index_.end()) return false;
-  auto n = it->second.find(opName);
-  return n != it->second.end() && !n->second.empty();
+  return findByName(target, opName) != nullptr;
 }
 
-void Timers::forgetId(const Entry& e) {
-  live_.erase(e.id);
-  auto it = index_.find(e.key);
-  if (it == index_.end()) return;
-  auto n = it->second.find(e.op->name);
-  if (n == it->second.end()) return;
-  n->second.erase(e.id);
-  if (n->second.empty()) it->second.erase(n);
-  if (it->second.empty()) index_.erase(it);
+void Timers::settle(const Entry& e) {
+  OpState* s = state(e.target, e.op);
+  if (!s || s->generation != e.generation || s->count == 0) return;
+  --s->count;
+  --pending_;
 }
 
 void Timers::run(float now) {
@@ -57,10 +70,11 @@ void Timers::run(float now) {
     std::pop_heap(heap_.begin(), heap_.end(), later);
     Entry e = std::move(heap_.back());
     heap_.pop_back();
-    if (!live_.count(e.id)) continue;
-    Component* c = e.target.get();
-    if (!c || c->destroyed()) {
-      forgetId(e);
+    const OpState* s = state(e.target, e.op);
+    if (!s || s->generation != e.generation) continue;  // cancelled, or its component is gone
+    Component* c = e.target;
+    if (c->destroyed()) {
+      settle(e);
       continue;
     }
     if (e.interval > 0) {
@@ -70,7 +84,7 @@ void Timers::run(float now) {
       heap_.push_back(std::move(again));
       std::push_heap(heap_.begin(), heap_.end(), later);
     } else {
-      forgetId(e);
+      settle(e);
     }
     e.op->call(*c, {});
   }

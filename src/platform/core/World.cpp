@@ -8,6 +8,13 @@
 
 namespace ns {
 
+namespace {
+// The per-frame passes' test, written out (it runs for every component three times a frame).
+inline bool runs(const GameObject* owner, bool started, bool enabled, bool destroyed) {
+  return started && enabled && !destroyed && owner && owner->activeInHierarchy();
+}
+}  // namespace
+
 World::World(WorldConfig config)
     : random_(config.seed), assets_(config.assetsDir), scenes_(*this, config.assetsDir / "scenes") {}
 
@@ -365,7 +372,7 @@ void World::runFixedSteps() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->onFixedUpdate();
+      if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onFixedUpdate();
     }
     for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
@@ -392,7 +399,7 @@ void World::step(float realDt) {
   const std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->onUpdate();
+    if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onUpdate();
   }
 
   timers_.run(time_.time);
@@ -403,7 +410,7 @@ void World::step(float realDt) {
   const std::size_t m = components_.size();
   for (std::size_t i = 0; i < m; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->onLateUpdate();
+    if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onLateUpdate();
   }
   for (auto& s : systems_) s->draw(*this);
   routines_.runEndOfFrame(time_.frameCount, time_.time);
