@@ -129,7 +129,10 @@ void RunLog::observeOutcome(ns::World&, double now, MissionRecord& m) {
 
 void RunLog::observeCoins(ns::World& world, double now) {
   const auto* store = world.system<ns::KeyValueStore>();
-  if (!store) return;
+  // Coins change only through the store's writes: with none since the last look there is nothing new.
+  if (!store || (store == storeSeen_ && store->writeCount() == writesSeen_)) return;
+  storeSeen_ = store;
+  writesSeen_ = store->writeCount();
   const std::int64_t total = GameEnums::totalCoins(*store);
   if (total > coins_) record(now, "coins_added", {{"amount", total - coins_}, {"total", total}});
   coins_ = total;

@@ -60,6 +60,8 @@ class RunLog {
   int sceneLoads_ = 0;
   bool started_ = false;
   std::int64_t coins_ = 0;
+  const void* storeSeen_ = nullptr;  // the store and its write count when coins were last read
+  std::uint64_t writesSeen_ = 0;
 };
 
 /// Rounds to milliseconds (times) or thousandths, so reports compare byte for byte.

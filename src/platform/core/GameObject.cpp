@@ -111,6 +111,12 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
   if (!nowActive && wasActive) world_->deactivateTree(*this);
 }
 
+void GameObject::setStatic(bool s) {
+  if (s == static_) return;
+  static_ = s;
+  ++world_->staticChanges_;
+}
+
 Component& GameObject::addComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
   Component& ref = *c;
   ref.owner_ = this;

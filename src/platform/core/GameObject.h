@@ -37,7 +37,7 @@ class GameObject : public Trackable {
 
   /// Level geometry that never moves: navigation meshes are built from its colliders.
   bool isStatic() const { return static_; }
-  void setStatic(bool s) { static_ = s; }
+  void setStatic(bool s);
   /// This object's own flag.
   bool activeSelf() const { return activeSelf_; }
   /// True when it and all its ancestors are active (and it lives in the world).

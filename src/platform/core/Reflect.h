@@ -40,6 +40,9 @@ struct OpInfo {
   int argIndex = 0;  ///< the OpArg alternative it takes (0: none)
 };
 
+/// Frame hooks a component type overrides; the world's per-frame passes visit only those types.
+enum FrameHook : unsigned { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kAllFrameHooks = 7 };
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -47,6 +50,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   const TypeInfo* base = nullptr;  ///< registered base type whose fields and ops are inherited
+  unsigned frameHooks = kAllFrameHooks;  ///< FrameHook bits; all for types not registered
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;

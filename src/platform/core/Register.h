@@ -94,9 +94,26 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+// A type keeps the base's do-nothing hook when the hook's name, reached through the type, still
+// names the base's member. A hook the type (or a base between) declares names that class's member;
+// one out of reach (declared private) fails the test too and so counts as declared.
+template <class T>
+concept KeepsBaseFixedUpdate = requires { requires std::is_same_v<decltype(&T::onFixedUpdate), void (Component::*)()>; };
+template <class T>
+concept KeepsBaseUpdate = requires { requires std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>; };
+template <class T>
+concept KeepsBaseLateUpdate = requires { requires std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>; };
+
+template <class T>
+constexpr unsigned frameHooksOf() {
+  return (KeepsBaseFixedUpdate<T> ? 0u : kHookFixedUpdate) | (KeepsBaseUpdate<T> ? 0u : kHookUpdate) |
+         (KeepsBaseLateUpdate<T> ? 0u : kHookLateUpdate);
+}
+
 template <class T>
 bool registerComponent(const char* name, void (*body)(TypeBuilder<T>&)) {
   TypeInfo& info = TypeRegistry::instance().add(name, typeid(T));
+  info.frameHooks = frameHooksOf<T>();
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
   }

@@ -26,6 +26,9 @@ World::~World() {
   graveyard_.clear();
   componentGraveyard_.clear();
   components_.clear();
+  fixedUpdaters_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   byType_.clear();
   systemIndex_.clear();
   while (!systems_.empty()) systems_.pop_back();  // in reverse order of adding
@@ -205,6 +208,10 @@ void World::registerComponent(Component& c) {
   c.seq_ = nextSeq_++;
   components_.push_back(&c);
   byType_[typeid(c)].push_back(&c);
+  const unsigned hooks = c.type_ ? c.type_->frameHooks : kAllFrameHooks;
+  if (hooks & kHookFixedUpdate) fixedUpdaters_.push_back(&c);
+  if (hooks & kHookUpdate) updaters_.push_back(&c);
+  if (hooks & kHookLateUpdate) lateUpdaters_.push_back(&c);
 }
 
 void World::activateTree(GameObject& obj) {
@@ -349,6 +356,7 @@ void World::sweepComponents() {
   if (!componentsDirty_) return;
   const auto gone = [](Component* c) { return c->destroyed_; };
   std::erase_if(components_, gone);
+  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(*list, gone);
   for (auto& [type, list] : byType_) std::erase_if(list, gone);
   componentsDirty_ = false;
 }
@@ -369,9 +377,9 @@ void World::runFixedSteps() {
   while (fixedAccumulator_ >= time_.fixedDeltaTime - 1e-6f && steps < Time::kMaxFixedStepsPerFrame) {
     runPendingStarts();
     time_.inFixedStep = true;
-    const std::size_t n = components_.size();
+    const std::size_t n = fixedUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
+      Component* c = fixedUpdaters_[i];
       if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onFixedUpdate();
     }
     for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
@@ -396,9 +404,9 @@ void World::step(float realDt) {
   runFixedSteps();
 
   runPendingStarts();
-  const std::size_t n = components_.size();
+  const std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onUpdate();
   }
 
@@ -407,9 +415,9 @@ void World::step(float realDt) {
   scenes_.advanceAsync();
   for (auto& s : systems_) s->animate(*this, scaled);
 
-  const std::size_t m = components_.size();
+  const std::size_t m = lateUpdaters_.size();
   for (std::size_t i = 0; i < m; ++i) {
-    Component* c = components_[i];
+    Component* c = lateUpdaters_[i];
     if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onLateUpdate();
   }
   for (auto& s : systems_) s->draw(*this);

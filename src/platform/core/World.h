@@ -146,6 +146,8 @@ class World {
   std::uint64_t poseStamps_ = 0;
   /// Counts transform changes anywhere in the world.
   std::uint64_t transformChanges_ = 0;
+  /// Counts changes of objects' static flags (services that pass level geometry by watch it).
+  std::uint64_t staticChanges_ = 0;
   std::size_t componentCount() const { return components_.size(); }
 
   // Used by GameObject, Component and the scene manager.
@@ -216,6 +218,9 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // live components in creation order; compacted after sweeps
+  // The live components whose types override each frame hook, in creation order: the per-frame
+  // passes skip the many components (static scenery, UI) that never act in them.
+  std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
   // The same components by their dynamic type, each list in creation order: type queries look at
   // the lists of matching types only, not at every component of the world.
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;

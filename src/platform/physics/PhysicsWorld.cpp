@@ -242,6 +242,7 @@ PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
   s.inCompound = false;
   s.posed = false;
   s.settled = false;
+  s.restsStatic = false;
   s.velocity = Vec3(0);
   buildShape(s, c.transform().lossyScale());
   s.trigger = s.key.trigger;
@@ -413,8 +414,15 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
 void PhysicsWorldImpl::sync(bool includeStatic) {
   for (std::size_t b = 0; b < bodies.size(); ++b)
     if (bodies[b].live) syncBody(static_cast<int>(b));
-  for (std::size_t i = 0; i < colliders.size(); ++i)
-    if (colliders[i].live && !colliders[i].inCompound) syncStandalone(static_cast<int>(i), includeStatic);
+  if (world && world->staticChanges_ != staticChangesSeen) {
+    staticChangesSeen = world->staticChanges_;  // an object changed its role: look at every slot again
+    for (auto& c : colliders) c.restsStatic = false;
+  }
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    const ColliderSlot& c = colliders[i];
+    if (c.live && !c.inCompound && (includeStatic || !c.restsStatic))
+      syncStandalone(static_cast<int>(i), includeStatic);
+  }
   retiredShapes.clear();
   retiredMeshes.clear();
   dirty = false;
@@ -425,8 +433,12 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   ColliderSlot& s = colliders[slot];
   const GameObject& go = s.comp->gameObject();
   // Level geometry never moves; it is looked at once after registration (fields set right after adding).
-  if (s.settled && !includeStatic && go.isStatic()) return;
+  if (s.settled && !includeStatic && go.isStatic()) {
+    s.restsStatic = true;
+    return;
+  }
   s.settled = true;
+  s.restsStatic = go.isStatic();
   const Transform& t = go.transform();
   const Vec3 scale = t.lossyScale();
   const ShapeKey key = keyFor(*s.comp, scale);

@@ -28,13 +28,58 @@ class Stmt {
  private:
   sqlite3_stmt* s_ = nullptr;
 };
+
+// A statement prepared once and kept; each use binds afresh and resets on scope exit, which ends
+// the read it took part in (so the next read sees every write, ours or another connection's).
+class CachedStmt {
+ public:
+  CachedStmt() = default;
+  ~CachedStmt() { sqlite3_finalize(s_); }
+  CachedStmt(const CachedStmt&) = delete;
+  CachedStmt& operator=(const CachedStmt&) = delete;
+  sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    if (!s_) sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
+    return s_;
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+class StmtUse {
+ public:
+  explicit StmtUse(sqlite3_stmt* s) : s_(s) {}
+  ~StmtUse() {
+    if (!s_) return;
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  StmtUse(const StmtUse&) = delete;
+  StmtUse& operator=(const StmtUse&) = delete;
+  sqlite3_stmt* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+  void bind(int i, std::string_view t) { sqlite3_bind_text(s_, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT); }
+  void bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+struct Connection {
+  sqlite3* handle = nullptr;
+  ~Connection() {
+    if (handle) sqlite3_close(handle);
+  }
+};
 }  // namespace
 
 struct KeyValueStore::Db {
-  sqlite3* handle = nullptr;
-  ~Db() {
-    if (handle) sqlite3_close(handle);
-  }
+  Connection conn;
+  sqlite3*& handle = conn.handle;
+  // Reads run every frame (coins, settings): their statements are parsed once. Declared after the
+  // connection so they are finalized before it closes.
+  CachedStmt hasStmt, intStmt, stringStmt, writeStmt;
+  StmtUse use(CachedStmt& c, const char* sql) { return StmtUse(c.prepare(handle, sql)); }
 };
 
 std::filesystem::path defaultProfileDir() {
@@ -103,14 +148,16 @@ bool KeyValueStore::open(const std::filesystem::path& file) {
 
 bool KeyValueStore::hasKey(std::string_view key) const {
   if (!db_) return false;
-  Stmt s(db_->handle, "SELECT 1 FROM kv WHERE key = ?1");
+  StmtUse s = db_->use(db_->hasStmt, "SELECT 1 FROM kv WHERE key = ?1");
+  if (!s) return false;
   s.bind(1, key);
   return sqlite3_step(s.get()) == SQLITE_ROW;
 }
 
 int KeyValueStore::getInt(std::string_view key, int fallback) const {
   if (!db_) return fallback;
-  Stmt s(db_->handle, "SELECT int_value FROM kv WHERE key = ?1 AND is_int = 1");
+  StmtUse s = db_->use(db_->intStmt, "SELECT int_value FROM kv WHERE key = ?1 AND is_int = 1");
+  if (!s) return fallback;
   s.bind(1, key);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return fallback;
   return static_cast<int>(sqlite3_column_int64(s.get(), 0));
@@ -118,7 +165,8 @@ int KeyValueStore::getInt(std::string_view key, int fallback) const {
 
 std::string KeyValueStore::getString(std::string_view key, std::string_view fallback) const {
   if (!db_) return std::string(fallback);
-  Stmt s(db_->handle, "SELECT text_value FROM kv WHERE key = ?1 AND is_int = 0");
+  StmtUse s = db_->use(db_->stringStmt, "SELECT text_value FROM kv WHERE key = ?1 AND is_int = 0");
+  if (!s) return std::string(fallback);
   s.bind(1, key);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return std::string(fallback);
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -130,10 +178,15 @@ void KeyValueStore::setString(std::string_view key, std::string_view value) { wr
 
 void KeyValueStore::write(std::string_view key, bool isInt, std::int64_t i, std::string_view t) {
   if (!db_) return;
-  Stmt s(db_->handle,
-         "INSERT INTO kv (key, is_int, int_value, text_value) VALUES (?1, ?2, ?3, ?4)"
-         " ON CONFLICT(key) DO UPDATE SET is_int = excluded.is_int, int_value = excluded.int_value,"
-         " text_value = excluded.text_value");
+  ++writes_;
+  StmtUse s = db_->use(db_->writeStmt,
+                       "INSERT INTO kv (key, is_int, int_value, text_value) VALUES (?1, ?2, ?3, ?4)"
+                       " ON CONFLICT(key) DO UPDATE SET is_int = excluded.is_int, int_value = excluded.int_value,"
+                       " text_value = excluded.text_value");
+  if (!s) {
+    storeLog(LogLevel::Error, "write of '" + std::string(key) + "' failed: " + sqlite3_errmsg(db_->handle));
+    return;
+  }
   s.bind(1, key);
   s.bind(2, static_cast<std::int64_t>(isInt ? 1 : 0));
   if (isInt) {

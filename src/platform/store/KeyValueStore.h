@@ -41,6 +41,8 @@ class KeyValueStore : public System {
   };
   /// Every key with its value, sorted by key (reports).
   std::vector<Entry> entries() const;
+  /// Writes made through this store so far: a watcher that saw the same count needs no new read.
+  std::uint64_t writeCount() const { return writes_; }
   /// The file in use, or empty for a memory store.
   const std::filesystem::path& file() const { return file_; }
   /// Where a damaged file was moved, if one was.
@@ -52,6 +54,7 @@ class KeyValueStore : public System {
   void write(std::string_view key, bool isInt, std::int64_t i, std::string_view s);
   std::unique_ptr<Db> db_;
   std::filesystem::path file_;
+  std::uint64_t writes_ = 0;
   std::optional<std::filesystem::path> quarantined_;
 };
 

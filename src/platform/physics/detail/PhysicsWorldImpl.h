@@ -64,6 +64,7 @@ struct ColliderSlot {
   Quat lastRot{1, 0, 0, 0};
   bool posed = false;
   bool settled = false;  // synced once since registration: static objects are left alone from then on
+  bool restsStatic = false;  // settled on a static object: frame syncs pass it by without a look
   Vec3 velocity{0};      // character movers: the last move's velocity
 };
 
@@ -143,6 +144,7 @@ struct PhysicsWorldImpl {
   PairFilter filter;
 
   World* world = nullptr;
+  std::uint64_t staticChangesSeen = 0;  // the world's count of static-flag changes at the last sync
   long syncedFrame = -1;
   bool dirty = false;
   std::uint64_t stepCount = 0;
