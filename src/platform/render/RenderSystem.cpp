@@ -13,6 +13,12 @@
 #include "platform/ui/UISystem.h"
 
 namespace ns {
+namespace {
+
+// Longest wait for the previous frame (ns): a hung driver costs a stutter, not a frozen game.
+constexpr GLuint64 kFrameWaitNs = 1'000'000'000;
+
+}  // namespace
 
 struct RenderSystem::Impl {
   // Declared first so it goes last: the GL objects below are freed while its context lives.
@@ -23,12 +29,16 @@ struct RenderSystem::Impl {
   // Frames are drawn here and copied to the window on present(): a screenshot reads the frame
   // whatever the window surface does, and the frame follows resizes the surface cannot.
   std::unique_ptr<GlFrame> frame;
+  // Set after each drawn frame; the next frame waits on it so at most one frame is queued behind
+  // the one being built. A software driver otherwise piles up every frame drawn without a swap.
+  GLsync lastFrame = nullptr;
   FrameStats stats;
   int width = 0;
   int height = 0;
 
   ~Impl() {
     if (window) window->makeCurrent();
+    if (lastFrame) glDeleteSync(lastFrame);
     frame.reset();
     ui.reset();
     scene.reset();
@@ -85,11 +95,18 @@ void RenderSystem::beginFrame(World& world, float) { updateSize(world); }
 
 void RenderSystem::draw(World& world) {
   impl_->window->makeCurrent();
+  if (impl_->lastFrame) {
+    glClientWaitSync(impl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+    glDeleteSync(impl_->lastFrame);
+    impl_->lastFrame = nullptr;
+  }
   updateSize(world);
   impl_->stats = {};
   impl_->frame->bind(impl_->width, impl_->height);
   impl_->scene->draw(world, impl_->width, impl_->height, impl_->stats);
   impl_->ui->draw(world, impl_->width, impl_->height, impl_->stats);
+  impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();  // start the frame's work now
 }
 
 void RenderSystem::present() {

@@ -28,6 +28,8 @@ GpuMesh upload(const Mesh& m, unsigned instanceBuffer) {
   g.vertices = GlHandle::create(GlKind::Buffer);
   g.indices = GlHandle::create(GlKind::Buffer);
   g.indexCount = static_cast<int>(m.indices.size());
+  if (!m.positions.empty()) g.bounds = {m.positions[0], m.positions[0]};
+  for (const Vec3& p : m.positions) g.bounds = {glm::min(g.bounds.min, p), glm::max(g.bounds.max, p)};
   glBindVertexArray(g.vao.id());
   glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),

@@ -30,6 +30,7 @@ struct GpuMesh {
   GlHandle vertices;
   GlHandle indices;
   int indexCount = 0;
+  Bounds bounds;  // of the uploaded positions, whatever the mesh's own field says
   std::weak_ptr<const Mesh> source;
 };
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -19,7 +20,32 @@
 namespace ns {
 namespace {
 
-constexpr int kMaxLights = 8;
+constexpr int kMaxLights = 8;          // per draw, as the mesh program takes them
+constexpr std::size_t kMaxPointLights = 64;  // per frame: a set of them is a 64-bit mask
+
+// The axis-aligned box around `b` moved by `m`.
+Bounds transformBounds(const Bounds& b, const glm::mat4& m) {
+  const Vec3 c(m * Vec4(b.center(), 1));
+  const Vec3 e = b.size() * 0.5f;
+  const glm::mat3 a = glm::mat3(m);
+  const Vec3 r = glm::abs(a[0]) * e.x + glm::abs(a[1]) * e.y + glm::abs(a[2]) * e.z;
+  return {c - r, c + r};
+}
+
+// The six planes (inward normal xyz, offset w) of a view-projection matrix's clip volume (z -w..w).
+std::array<Vec4, 6> frustumPlanes(const glm::mat4& vp) {
+  const glm::mat4 t = glm::transpose(vp);
+  return {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+}
+
+bool outsideFrustum(const std::array<Vec4, 6>& planes, const Bounds& b) {
+  for (const Vec4& p : planes) {
+    // The box corner furthest along the plane's normal.
+    const Vec3 v(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y, p.z >= 0 ? b.max.z : b.min.z);
+    if (glm::dot(Vec3(p), v) + p.w < 0) return true;
+  }
+  return false;
+}
 
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -70,19 +96,49 @@ void SceneRenderer::setFrameUniforms(World& world, const Camera& cam) {
   program_.set("uFogMode", rs.fog ? static_cast<int>(rs.fogMode) : 0);
   program_.set("uFogColor", Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
   program_.set("uFog", Vec3(rs.fogDensity, rs.fogStart, rs.fogEnd));
+  lightsBound_ = false;
+}
 
+void SceneRenderer::collectLights(World& world) {
+  directionalPos_.clear();
+  directionalColor_.clear();
+  pointPos_.clear();
+  pointColor_.clear();
+  for (const Light* l : world.findObjectsOfType<Light>()) {
+    const Vec4 color(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, l->range);
+    if (l->type == LightType::Directional) {
+      if (static_cast<int>(directionalPos_.size()) == kMaxLights) continue;
+      directionalPos_.emplace_back(glm::normalize(l->direction()), 0);
+      directionalColor_.push_back(color);
+    } else if (pointPos_.size() < kMaxPointLights && l->range > 0) {
+      pointPos_.emplace_back(l->transform().position(), 1);
+      pointColor_.push_back(color);
+    }
+  }
+}
+
+// A point light adds nothing past its range, so an item only needs the lights whose sphere meets its box.
+std::uint64_t SceneRenderer::lightsReaching(const Bounds& b) const {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < pointPos_.size(); ++i) {
+    const Vec3 p(pointPos_[i]);
+    const Vec3 d = p - glm::clamp(p, b.min, b.max);
+    const float r = pointColor_[i].w;
+    if (glm::dot(d, d) < r * r) mask |= 1ull << i;
+  }
+  return mask;
+}
+
+// Loads the directional lights and, after them, the point lights of `mask` while places are left.
+void SceneRenderer::setLights(std::uint64_t mask) {
+  if (lightsBound_ && mask == boundLights_) return;
+  lightsBound_ = true;
+  boundLights_ = mask;
   Vec4 pos[kMaxLights], col[kMaxLights];
   int n = 0;
-  // Directional lights first: they light everything, so they matter most when lights are dropped.
-  std::vector<Light*> lights = world.findObjectsOfType<Light>();
-  std::stable_partition(lights.begin(), lights.end(), [](const Light* l) { return l->type == LightType::Directional; });
-  for (const Light* l : lights) {
-    if (n == kMaxLights) break;
-    const bool point = l->type == LightType::Point;
-    pos[n] = point ? Vec4(l->transform().position(), 1) : Vec4(glm::normalize(l->direction()), 0);
-    col[n] = Vec4(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, l->range);
-    ++n;
-  }
+  for (; n < static_cast<int>(directionalPos_.size()); ++n) pos[n] = directionalPos_[n], col[n] = directionalColor_[n];
+  for (std::size_t i = 0; i < pointPos_.size() && n < kMaxLights; ++i)
+    if (mask & (1ull << i)) pos[n] = pointPos_[i], col[n] = pointColor_[i], ++n;
   program_.set("uLightCount", n);
   program_.setArray("uLightPos", pos, n);
   program_.setArray("uLightColor", col, n);
@@ -92,6 +148,7 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
   opaque_.clear();
   blended_.clear();
   const glm::mat4 view = cam.viewMatrix();
+  const std::array<Vec4, 6> frustum = frustumPlanes(cam.projectionMatrix() * view);
   for (Renderer* r : renderers) {
     const GameObject& obj = r->gameObject();
     if (!cam.drawsLayer(obj.layer())) continue;
@@ -103,13 +160,17 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const glm::mat4 model =
         billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
     const GpuMesh& gpu = r->usesShape() ? meshes_.shape(r->shape, r->size, mesh) : meshes_.get(mesh);
+    const Bounds bounds = transformBounds(gpu.bounds, model);
+    if (outsideFrustum(frustum, bounds)) continue;
+    const bool unlit = m.unlit || billboard;
     Item it{&gpu,
             m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture, obj.name()),
+            unlit ? 0 : lightsReaching(bounds),
             (view * model[3]).z,
             {}};
     std::memcpy(it.data.model, glm::value_ptr(model), sizeof it.data.model);
     const Vec4 color = rgba(m.color);
-    const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.unlit || billboard ? 1.0f : 0.0f);
+    const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, unlit ? 1.0f : 0.0f);
     std::memcpy(it.data.color, glm::value_ptr(color), sizeof it.data.color);
     std::memcpy(it.data.emission, glm::value_ptr(emission), sizeof it.data.emission);
     const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
@@ -120,21 +181,24 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.lights != b.lights) return a.lights < b.lights;
     return a.depth < b.depth;
   });
   // Blended items far to near (view space looks along +z).
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 }
 
-// Draws consecutive items sharing a mesh and texture as one instanced call, keeping their order.
+// Draws consecutive items sharing a mesh, texture and lights as one instanced call, keeping their order.
 void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
   std::size_t i = 0;
   while (i < items.size()) {
     std::size_t j = i;
     batch_.clear();
-    while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture)
+    while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture &&
+           items[j].lights == items[i].lights)
       batch_.push_back(items[j++].data);
     const Item& first = items[i];
+    setLights(first.lights);
     program_.set("uHasTexture", first.texture ? 1 : 0);
     if (first.texture) {
       glActiveTexture(GL_TEXTURE0);
@@ -161,6 +225,7 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats)
   if (!program_.ok()) return;
 
   const std::vector<Renderer*> renderers = world.findObjectsOfType<Renderer>();
+  collectLights(world);
   program_.use();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the world's cameras: clears, lit and fogged meshes in instanced batches, then blended ones
 // back to front.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ class SceneRenderer {
   struct Item {
     const GpuMesh* mesh;
     unsigned texture;
-    float depth;  // view-space distance, for sorting blended items
+    std::uint64_t lights;  // bit i: point light i of the frame reaches the item's bounds
+    float depth;           // view-space distance, for sorting blended items
     InstanceData data;
   };
   void setFrameUniforms(World& world, const Camera& cam);
+  void collectLights(World& world);
+  std::uint64_t lightsReaching(const Bounds& worldBounds) const;
+  void setLights(std::uint64_t mask);
   void collect(World& world, const Camera& cam, const std::vector<Renderer*>& renderers);
   void drawRuns(std::vector<Item>& items, FrameStats& stats);
 
@@ -44,6 +49,11 @@ class SceneRenderer {
   std::vector<Item> opaque_;
   std::vector<Item> blended_;
   std::vector<InstanceData> batch_;
+  // The frame's lights: directional ones light everything; point ones only the items in their range.
+  std::vector<Vec4> directionalPos_, directionalColor_;
+  std::vector<Vec4> pointPos_, pointColor_;  // xyz position; colour w: range
+  std::uint64_t boundLights_ = 0;            // the point-light set whose uniforms are loaded
+  bool lightsBound_ = false;
   long frame_ = 0;
 };
 
