@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <string>
 #include <cstring>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -82,21 +84,38 @@ void clearFor(const Camera& cam, const RenderSettings& settings) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(TextureCache& textures)
-    : textures_(textures),
-      program_(shaders::kMeshVertex, shaders::kMeshFragment),
-      instanceBuffer_(GlHandle::create(GlKind::Buffer)),
-      meshes_(instanceBuffer_.id()) {}
+    : textures_(textures), instanceBuffer_(GlHandle::create(GlKind::Buffer)), meshes_(instanceBuffer_.id()) {
+  // The fullest kind of program, built now so a driver that cannot build it is known at start.
+  cameraUniforms_.fogMode = 3;
+  directionalPos_.resize(1);
+  error_ = variant(true, false, 1).program.error();
+  directionalPos_.clear();
+}
 
-void SceneRenderer::setFrameUniforms(World& world, const Camera& cam) {
+SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit, int pointLights) {
+  const int fog = unlit ? 0 : cameraUniforms_.fogMode;
+  const int directional = unlit ? 0 : static_cast<int>(directionalPos_.size());
+  if (unlit) pointLights = 0;
+  const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | fog << 2 | directional << 4 | pointLights << 8;
+  auto it = programs_.find(key);
+  if (it != programs_.end()) return it->second;
+  const std::string header = "#version 330 core\n#define TEXTURED " + std::to_string(textured ? 1 : 0) +
+                             "\n#define UNLIT " + std::to_string(unlit ? 1 : 0) + "\n#define FOG_MODE " +
+                             std::to_string(fog) + "\n#define DIRECTIONAL_LIGHTS " + std::to_string(directional) +
+                             "\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
+  Variant v{GlProgram(shaders::kMeshVertex, (header + shaders::kMeshFragmentBody).c_str())};
+  return programs_.emplace(key, std::move(v)).first->second;
+}
+
+void SceneRenderer::setCameraUniforms(World& world, const Camera& cam) {
   const RenderSettings& rs = world.renderSettings();
-  program_.set("uView", cam.viewMatrix());
-  program_.set("uProj", cam.projectionMatrix());
-  program_.set("uAmbient", Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b));
-  program_.set("uTexture", 0);
-  program_.set("uFogMode", rs.fog ? static_cast<int>(rs.fogMode) : 0);
-  program_.set("uFogColor", Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
-  program_.set("uFog", Vec3(rs.fogDensity, rs.fogStart, rs.fogEnd));
-  lightsBound_ = false;
+  cameraUniforms_ = {cam.viewMatrix(),
+                     cam.projectionMatrix(),
+                     Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b),
+                     Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b),
+                     Vec3(rs.fogDensity, rs.fogStart, rs.fogEnd),
+                     rs.fog ? static_cast<int>(rs.fogMode) : 0};
+  ++camera_;
 }
 
 void SceneRenderer::collectLights(World& world) {
@@ -130,18 +149,18 @@ std::uint64_t SceneRenderer::lightsReaching(const Bounds& b) const {
 }
 
 // Loads the directional lights and, after them, the point lights of `mask` while places are left.
-void SceneRenderer::setLights(std::uint64_t mask) {
-  if (lightsBound_ && mask == boundLights_) return;
-  lightsBound_ = true;
-  boundLights_ = mask;
+void SceneRenderer::setLights(Variant& v, std::uint64_t mask) {
+  if (v.lightsBound && mask == v.lights) return;
+  v.lightsBound = true;
+  v.lights = mask;
   Vec4 pos[kMaxLights], col[kMaxLights];
   int n = 0;
   for (; n < static_cast<int>(directionalPos_.size()); ++n) pos[n] = directionalPos_[n], col[n] = directionalColor_[n];
   for (std::size_t i = 0; i < pointPos_.size() && n < kMaxLights; ++i)
     if (mask & (1ull << i)) pos[n] = pointPos_[i], col[n] = pointColor_[i], ++n;
-  program_.set("uLightCount", n);
-  program_.setArray("uLightPos", pos, n);
-  program_.setArray("uLightColor", col, n);
+  if (n == 0) return;
+  v.program.setArray("uLightPos", pos, n);
+  v.program.setArray("uLightColor", col, n);
 }
 
 void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<Renderer*>& renderers) {
@@ -165,6 +184,7 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const bool unlit = m.unlit || billboard;
     Item it{&gpu,
             m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture, obj.name()),
+            unlit,
             unlit ? 0 : lightsReaching(bounds),
             (view * model[3]).z,
             {}};
@@ -181,6 +201,7 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.unlit != b.unlit) return a.unlit < b.unlit;
     if (a.lights != b.lights) return a.lights < b.lights;
     return a.depth < b.depth;
   });
@@ -195,11 +216,28 @@ void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
     std::size_t j = i;
     batch_.clear();
     while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture &&
-           items[j].lights == items[i].lights)
+           items[j].unlit == items[i].unlit && items[j].lights == items[i].lights)
       batch_.push_back(items[j++].data);
     const Item& first = items[i];
-    setLights(first.lights);
-    program_.set("uHasTexture", first.texture ? 1 : 0);
+    const int room = kMaxLights - static_cast<int>(directionalPos_.size());
+    Variant& v = variant(first.texture != 0, first.unlit, std::min(room, std::popcount(first.lights)));
+    if (!v.program.ok()) {
+      i = j;
+      continue;
+    }
+    v.program.use();
+    if (v.camera != camera_) {
+      const CameraUniforms& u = cameraUniforms_;
+      v.camera = camera_;
+      v.program.set("uView", u.view);
+      v.program.set("uProj", u.proj);
+      v.program.set("uAmbient", u.ambient);
+      v.program.set("uTexture", 0);
+      v.program.set("uFogColor", u.fogColor);
+      v.program.set("uFog", u.fog);
+      v.lightsBound = false;  // the frame's lights may differ
+    }
+    setLights(v, first.lights);
     if (first.texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, first.texture);
@@ -222,11 +260,10 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats)
   glDepthMask(GL_TRUE);
   glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!program_.ok()) return;
+  if (!ok()) return;
 
   const std::vector<Renderer*> renderers = world.findObjectsOfType<Renderer>();
   collectLights(world);
-  program_.use();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -236,7 +273,7 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats)
     cam->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height)});
     clearFor(*cam, rs);
     collect(world, *cam, renderers);
-    setFrameUniforms(world, *cam);
+    setCameraUniforms(world, *cam);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawRuns(opaque_, stats);

@@ -3,6 +3,7 @@
 // back to front.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -20,8 +21,8 @@ class SceneRenderer {
  public:
   /// Needs a current context; check ok().
   explicit SceneRenderer(TextureCache& textures);
-  bool ok() const { return program_.ok(); }
-  const std::string& error() const { return program_.error(); }
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
 
   /// Draws every enabled camera into the bound framebuffer of `width` x `height` pixels.
   void draw(World& world, int width, int height, FrameStats& stats);
@@ -31,19 +32,36 @@ class SceneRenderer {
   struct Item {
     const GpuMesh* mesh;
     unsigned texture;
+    bool unlit;
     std::uint64_t lights;  // bit i: point light i of the frame reaches the item's bounds
     float depth;           // view-space distance, for sorting blended items
     InstanceData data;
   };
-  void setFrameUniforms(World& world, const Camera& cam);
+  // A mesh program built for one kind of draw, and the uniforms it holds.
+  struct Variant {
+    GlProgram program;
+    int camera = -1;  // the camera whose uniforms are loaded
+    bool lightsBound = false;
+    std::uint64_t lights = 0;
+  };
+  struct CameraUniforms {
+    glm::mat4 view{1}, proj{1};
+    Vec3 ambient{0}, fogColor{0}, fog{0};
+    int fogMode = 0;
+  };
+  Variant& variant(bool textured, bool unlit, int pointLights);
+  void setCameraUniforms(World& world, const Camera& cam);
   void collectLights(World& world);
   std::uint64_t lightsReaching(const Bounds& worldBounds) const;
-  void setLights(std::uint64_t mask);
+  void setLights(Variant& v, std::uint64_t mask);
   void collect(World& world, const Camera& cam, const std::vector<Renderer*>& renderers);
   void drawRuns(std::vector<Item>& items, FrameStats& stats);
 
   TextureCache& textures_;
-  GlProgram program_;
+  std::string error_;
+  std::unordered_map<int, Variant> programs_;
+  CameraUniforms cameraUniforms_;
+  int camera_ = 0;  // counts cameras drawn
   GlHandle instanceBuffer_;
   MeshCache meshes_;
   std::vector<Item> opaque_;
@@ -52,8 +70,6 @@ class SceneRenderer {
   // The frame's lights: directional ones light everything; point ones only the items in their range.
   std::vector<Vec4> directionalPos_, directionalColor_;
   std::vector<Vec4> pointPos_, pointColor_;  // xyz position; colour w: range
-  std::uint64_t boundLights_ = 0;            // the point-light set whose uniforms are loaded
-  bool lightsBound_ = false;
   long frame_ = 0;
 };
 

@@ -35,7 +35,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+// Compiled once per kind of draw, after "#version 330 core" and the defines TEXTURED (0/1), UNLIT
+// (0/1), FOG_MODE (0 off, 1 linear, 2 exponential, 3 exponential squared), DIRECTIONAL_LIGHTS and
+// POINT_LIGHTS (counts; directional ones come first in the arrays). A software rasteriser runs both
+// sides of a branch on a uniform, so what a draw does not need is left out of its program instead.
+inline constexpr const char* kMeshFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -43,49 +47,42 @@ in float vDistance;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 out vec4 outColor;
-const int kMaxLights = 8;
-uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform vec4 uLightPos[kMaxLights];    // xyz direction of travel (w 0) or position (w 1)
-uniform vec4 uLightColor[kMaxLights];  // rgb colour times intensity; w range
-uniform int uFogMode;                  // 0 off, 1 linear, 2 exponential, 3 exponential squared
+#if DIRECTIONAL_LIGHTS + POINT_LIGHTS > 0
+uniform vec4 uLightPos[DIRECTIONAL_LIGHTS + POINT_LIGHTS];    // xyz direction of travel or position
+uniform vec4 uLightColor[DIRECTIONAL_LIGHTS + POINT_LIGHTS];  // rgb colour times intensity; w range
+#endif
 uniform vec3 uFogColor;
-uniform vec3 uFog;                     // density, start, end
+uniform vec3 uFog;  // density, start, end
 void main() {
   vec4 base = vColor;
+#if TEXTURED
   // Pictures are stored top row first.
-  if (uHasTexture == 1) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-  if (vEmission.w > 0.5) {
-    outColor = base;
-    return;
-  }
+  base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#endif
+#if UNLIT
+  outColor = base;
+#else
   vec3 n = normalize(vNormal);
   vec3 light = uAmbient;
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 dir;
-    float atten = 1.0;
-    if (uLightPos[i].w < 0.5) {
-      dir = -uLightPos[i].xyz;
-    } else {
-      vec3 d = uLightPos[i].xyz - vWorld;
-      float dist = length(d);
-      dir = d / max(dist, 1e-4);
-      atten = clamp(1.0 - dist / max(uLightColor[i].w, 1e-3), 0.0, 1.0);
-      atten *= atten;
-    }
-    light += uLightColor[i].rgb * max(dot(n, dir), 0.0) * atten;
+  for (int i = 0; i < DIRECTIONAL_LIGHTS; ++i) light += uLightColor[i].rgb * max(dot(n, -uLightPos[i].xyz), 0.0);
+  for (int i = DIRECTIONAL_LIGHTS; i < DIRECTIONAL_LIGHTS + POINT_LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float dist = length(d);
+    float atten = clamp(1.0 - dist / max(uLightColor[i].w, 1e-3), 0.0, 1.0);
+    light += uLightColor[i].rgb * (max(dot(n, d / max(dist, 1e-4)), 0.0) * atten * atten);
   }
   vec3 lit = base.rgb * light + vEmission.rgb;
-  if (uFogMode != 0) {
-    float f;
-    if (uFogMode == 1) f = clamp((uFog.z - vDistance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFog.x * vDistance);
-    else f = exp(-(uFog.x * vDistance) * (uFog.x * vDistance));
-    lit = mix(uFogColor, lit, f);
-  }
+#if FOG_MODE == 1
+  lit = mix(uFogColor, lit, clamp((uFog.z - vDistance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0));
+#elif FOG_MODE == 2
+  lit = mix(uFogColor, lit, exp(-uFog.x * vDistance));
+#elif FOG_MODE == 3
+  lit = mix(uFogColor, lit, exp(-(uFog.x * vDistance) * (uFog.x * vDistance)));
+#endif
   outColor = vec4(lit, base.a);
+#endif
 }
 )";
 
