@@ -100,36 +100,38 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
+// Compiled once per kind of quad, after "#version 330 core" and the defines TEXTURED (0/1) and
+// FILL_METHOD (0 none, 1 horizontal, 2 vertical, 3 radial 360).
+inline constexpr const char* kUiFragmentBody = R"(
 in vec2 vUv;
 out vec4 outColor;
 uniform vec4 uColor;
-uniform int uHasTexture;
 uniform sampler2D uTexture;
-uniform int uFillMethod;   // 0 none, 1 horizontal, 2 vertical, 3 radial 360
 uniform int uFillOrigin;   // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
 uniform int uClockwise;
 uniform float uFill;
 const float kPi = 3.14159265;
 void main() {
-  if (uFillMethod == 1) {
-    float x = uFillOrigin == 0 ? vUv.x : 1.0 - vUv.x;
-    if (x > uFill) discard;
-  } else if (uFillMethod == 2) {
-    float y = uFillOrigin == 0 ? vUv.y : 1.0 - vUv.y;
-    if (y > uFill) discard;
-  } else if (uFillMethod == 3) {
-    // The sweep starts at the origin's edge midpoint and turns about the centre.
-    vec2 d = vUv - 0.5;
-    float start = kPi * 0.5 * float(uFillOrigin - 1);  // bottom -90, right 0, top 90, left 180 degrees
-    float angle = atan(d.y, d.x);
-    float swept = uClockwise == 1 ? start - angle : angle - start;
-    float t = mod(swept + 4.0 * kPi, 2.0 * kPi) / (2.0 * kPi);
-    if (t >= uFill) discard;
-  }
+#if FILL_METHOD == 1
+  float x = uFillOrigin == 0 ? vUv.x : 1.0 - vUv.x;
+  if (x > uFill) discard;
+#elif FILL_METHOD == 2
+  float y = uFillOrigin == 0 ? vUv.y : 1.0 - vUv.y;
+  if (y > uFill) discard;
+#elif FILL_METHOD == 3
+  // The sweep starts at the origin's edge midpoint and turns about the centre.
+  vec2 d = vUv - 0.5;
+  float start = kPi * 0.5 * float(uFillOrigin - 1);  // bottom -90, right 0, top 90, left 180 degrees
+  float angle = atan(d.y, d.x);
+  float swept = uClockwise == 1 ? start - angle : angle - start;
+  float t = mod(swept + 4.0 * kPi, 2.0 * kPi) / (2.0 * kPi);
+  if (t >= uFill) discard;
+#endif
   vec4 c = uColor;
+#if TEXTURED
   // Pictures and text are stored top row first.
-  if (uHasTexture == 1) c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#endif
   outColor = c;
 }
 )";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -40,10 +41,14 @@ float pixelScale(const glm::mat4& world) { return std::max(1e-4f, glm::length(Ve
 }  // namespace
 
 UiRenderer::UiRenderer(TextureCache& textures)
-    : textures_(textures),
-      program_(shaders::kUiVertex, shaders::kUiFragment),
-      vao_(GlHandle::create(GlKind::VertexArray)),
-      vbo_(GlHandle::create(GlKind::Buffer)) {
+    : textures_(textures), vao_(GlHandle::create(GlKind::VertexArray)), vbo_(GlHandle::create(GlKind::Buffer)) {
+  for (int i = 0; i < kPrograms && error_.empty(); ++i) {
+    const std::string fragment = "#version 330 core\n#define TEXTURED " + std::to_string(i & 1) +
+                                 "\n#define FILL_METHOD " + std::to_string(i >> 1) + "\n" + shaders::kUiFragmentBody;
+    programs_[i] = GlProgram(shaders::kUiVertex, fragment.c_str());
+    error_ = programs_[i].error();
+    screenSetIn_[i] = -1;
+  }
   const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
@@ -53,9 +58,22 @@ UiRenderer::UiRenderer(TextureCache& textures)
   glBindVertexArray(0);
 }
 
+GlProgram& UiRenderer::use(int fillMethod, bool textured) {
+  const int i = (fillMethod & 3) << 1 | (textured ? 1 : 0);
+  GlProgram& p = programs_[i];
+  if (current_ != &p) p.use();
+  current_ = &p;
+  if (screenSetIn_[i] != frame_) {
+    screenSetIn_[i] = frame_;
+    p.set("uScreen", screen_);
+    p.set("uTexture", 0);
+  }
+  return p;
+}
+
 void UiRenderer::quad(const glm::mat4& world, const Vec4& rect, FrameStats& stats) {
-  program_.set("uModel", world);
-  program_.set("uRect", rect);
+  current_->set("uModel", world);
+  current_->set("uRect", rect);
   glDrawArrays(GL_TRIANGLES, 0, 6);
   ++stats.drawCalls;
   ++stats.uiElements;
@@ -66,13 +84,15 @@ void UiRenderer::drawImage(const UIImage& img, const glm::mat4& world, const Rec
   const bool filled = img.imageType == ImageType::Filled;
   if (c.a <= 0 || (filled && img.fillAmount <= 0)) return;
   const unsigned tex = img.sprite ? textures_.bySprite(img.sprite.ptr) : 0;
-  program_.set("uColor", Vec4(c.r, c.g, c.b, c.a));
-  program_.set("uHasTexture", tex ? 1 : 0);
+  const int fill = filled ? static_cast<int>(img.fillMethod) + 1 : 0;
+  GlProgram& p = use(fill, tex != 0);
+  p.set("uColor", Vec4(c.r, c.g, c.b, c.a));
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-  program_.set("uFillMethod", filled ? static_cast<int>(img.fillMethod) + 1 : 0);
-  program_.set("uFillOrigin", img.fillOrigin);
-  program_.set("uClockwise", img.fillClockwise ? 1 : 0);
-  program_.set("uFill", img.fillAmount.value());
+  if (fill) {
+    p.set("uFillOrigin", img.fillOrigin);
+    p.set("uClockwise", img.fillClockwise ? 1 : 0);
+    p.set("uFill", img.fillAmount.value());
+  }
   quad(world, Vec4(rect.min, rect.size), stats);
 }
 
@@ -89,23 +109,21 @@ void UiRenderer::drawText(const UIText& txt, const glm::mat4& world, const Rect&
   const Vec2 size(static_cast<float>(image->width) / scale, static_cast<float>(image->height) / scale);
   const float x = column == 0 ? rect.min.x : column == 1 ? rect.center().x - size.x * 0.5f : rect.max().x - size.x;
   const float y = row == 0 ? rect.max().y - size.y : row == 1 ? rect.center().y - size.y * 0.5f : rect.min.y;
-  program_.set("uColor", Vec4(c.r, c.g, c.b, c.a));
-  program_.set("uHasTexture", 1);
+  use(0, true).set("uColor", Vec4(c.r, c.g, c.b, c.a));
   glBindTexture(GL_TEXTURE_2D, image->texture);
-  program_.set("uFillMethod", 0);
   quad(world, Vec4(x, y, size), stats);
 }
 
 void UiRenderer::draw(World& world, int width, int height, FrameStats& stats) {
-  if (program_.ok()) {
+  ++frame_;
+  current_ = nullptr;
+  if (ok()) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    program_.set("uScreen", Vec2(static_cast<float>(width), static_cast<float>(height)));
-    program_.set("uTexture", 0);
+    screen_ = Vec2(static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.id());
 

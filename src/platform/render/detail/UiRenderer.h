@@ -1,6 +1,7 @@
 #pragma once
 // Draws the screen-space overlay on top of the cameras: canvases by sorting order, each object
 // before its children and siblings in order (what the hit test treats as lying on top comes last).
+#include <array>
 #include <string>
 
 #include "platform/render/FrameStats.h"
@@ -20,8 +21,8 @@ class UiRenderer {
  public:
   /// Needs a current context; check ok().
   explicit UiRenderer(TextureCache& textures);
-  bool ok() const { return program_.ok(); }
-  const std::string& error() const { return program_.error(); }
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
 
   /// Draws every root canvas into the bound framebuffer of `width` x `height` pixels.
   void draw(World& world, int width, int height, FrameStats& stats);
@@ -31,9 +32,17 @@ class UiRenderer {
   void drawImage(const UIImage& img, const glm::mat4& world, const Rect& rect, FrameStats& stats);
   void drawText(const UIText& txt, const glm::mat4& world, const Rect& rect, FrameStats& stats);
   void quad(const glm::mat4& world, const Vec4& rect, FrameStats& stats);
+  /// Makes the program for a fill method (0 none, 1 + ImageType fill method) current and returns it.
+  GlProgram& use(int fillMethod, bool textured);
 
+  static constexpr int kPrograms = 8;  // four fill methods, with and without a texture
   TextureCache& textures_;
-  GlProgram program_;
+  std::string error_;
+  std::array<GlProgram, kPrograms> programs_;
+  std::array<long, kPrograms> screenSetIn_{};  // the frame whose screen size each program holds
+  GlProgram* current_ = nullptr;
+  Vec2 screen_{0};
+  long frame_ = 0;
   GlHandle vao_;
   GlHandle vbo_;
   TextCache text_;
