@@ -4,6 +4,7 @@
 // a multiple of real time, and the peak memory of the process after the first windowed level.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -88,7 +89,12 @@ long peakMemoryKb() {
 
 }  // namespace
 
-int main() {
+// With level numbers as arguments only those levels are drawn (for profiling one of them).
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    for (int i = 1; i < argc; ++i) std::printf("level %s: %.1f fps\n", argv[i], levelFps(std::atoi(argv[i])));
+    return 0;
+  }
   std::printf("%-8s %10s\n", "level", "fps");
   std::printf("%-8d %10.1f\n", 1, levelFps(1));
   std::printf("peak memory of a windowed mission: %.1f MB\n", static_cast<double>(peakMemoryKb()) / 1024.0);
