@@ -10,10 +10,10 @@ class UIGraphic;
 
 class CrossFade : public ns::Component {
  public:
-  float duration = 0.5f;   ///< s of each fade
-  float delayTime = 0.5f;  ///< s from enable to the first fade-in
-  float waitTime = 1;      ///< s from a fade-in to the following fade-out
-  bool loop = false;       ///< repeat fade-out and fade-in endlessly
+  float duration = 0.5f;         ///< s of each fade
+  float delayTime = 0.5f;        ///< s from enable to the first fade-in
+  float waitTime = 1;            ///< s from a fade-in to the following fade-out
+  bool loop = false;             ///< repeat fade-out and fade-in endlessly
   ns::Ref<ns::UIImage> thisImg;  ///< the object's own image, found when created
   ns::Ref<ns::UIText> thisText;  ///< the object's own text, found when created
 

@@ -7,11 +7,8 @@
 void Pingpong::onStart() { invoke("PingPongAnim", startAfter); }
 
 void Pingpong::PingPongAnim() {
-  ns::tween::scaleTo(gameObject(), {{"x", x},
-                                    {"y", y},
-                                    {"time", time},
-                                    {"easetype", "easeInElastic"},
-                                    {"looptype", "pingPong"}});
+  ns::tween::scaleTo(gameObject(),
+                     {{"x", x}, {"y", y}, {"time", time}, {"easetype", "easeInElastic"}, {"looptype", "pingPong"}});
 }
 
 NS_REGISTER_COMPONENT(Pingpong) {

@@ -17,10 +17,9 @@ struct EffectsWorld {
 
   /// A detached object to add components to and set fields on before it goes live.
   std::unique_ptr<ns::GameObject> make(std::string name) { return tw.world.createDetached(std::move(name)); }
-  /// Makes the object live (its hooks run) and runs the first frame, in which on-start runs.
+  /// Makes the object live: on-create and on-enable run now, on-start in the next frame.
   ns::GameObject& go(std::unique_ptr<ns::GameObject> obj, ns::GameObject* parent = nullptr) {
-    ns::GameObject& live = tw.world.attach(std::move(obj), parent);
-    return live;
+    return tw.world.attach(std::move(obj), parent);
   }
   /// Game seconds since the world began.
   float now() { return tw.world.time().time; }

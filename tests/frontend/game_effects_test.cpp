@@ -115,7 +115,8 @@ TEST(GameEffects, TheGamesEffectObjectsHideThemselves) {
   }
 }
 
-// Each zombie kind's health bar mesh follows its image's fill, shrinking towards the left end.
+// Each zombie kind's health bar sits in front of its backing, as seen by the player the zombie faces,
+// and its mesh follows the image's fill, keeping the end that is on the player's left.
 TEST(GameEffects, ZombieHealthBarsShrinkWithTheirFill) {
   for (const char* kind : {"Zombie", "ZombieBrute", "ZombieCrawler", "ZombieRunner"}) {
     SCOPED_TRACE(kind);
@@ -129,13 +130,16 @@ TEST(GameEffects, ZombieHealthBarsShrinkWithTheirFill) {
     auto* image = fill->getComponent<ns::UIImage>();
     auto* mesh = fill->getComponent<ns::MeshRenderer>();
     ASSERT_TRUE(image && mesh && fill->getComponent<ns::MeshFill>());
+    ns::GameObject* back = zombie.find("HealthBar")->child(0);
+    EXPECT_GT(fill->transform().localPosition().z, back->transform().localPosition().z) << "towards the zombie's front";
+    EXPECT_EQ(image->fillOrigin, 1) << "the zombie faces the player: its own +x end is on the player's left";
     game.frames(1);
-    const ns::Vec3 leftEnd(-mesh->size.x / 2, 0, 0);
+    const ns::Vec3 leftEnd(mesh->size.x / 2, 0, 0);
     const ns::Vec3 fullLeft = fill->transform().transformPoint(leftEnd);
     image->fillAmount = 0.25f;
     game.frames(1);
     EXPECT_NEAR(fill->transform().localScale().x, 0.25f, 1e-5f);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(fill->transform().transformPoint(leftEnd), fullLeft, 1e-4f)))
-        << "the left end stays";
+        << "the player's left end stays";
   }
 }

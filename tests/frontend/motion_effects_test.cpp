@@ -7,8 +7,8 @@
 #include "EffectsWorld.h"
 #include "frontend/CrossFade.h"
 #include "frontend/DestroyAfter.h"
-#include "frontend/Disableit.h"
 #include "frontend/DisableExtraEffectText.h"
+#include "frontend/Disableit.h"
 #include "frontend/Pingpong.h"
 #include "frontend/TouchRotateObject.h"
 #include "frontend/TyperWriterEffect.h"
@@ -57,7 +57,7 @@ TEST(CrossFade, ALoopRepeatsFadeOutAndFadeInEveryWaitPlusDuration) {
   e.go(std::move(obj));
   const struct {
     float at, alpha;
-  } samples[] = {{0.25f, 0}, {1.25f, 1}, {1.75f, 0.5f}, {2.0f, 0}, {2.25f, 0.5f},
+  } samples[] = {{0.25f, 0}, {1.25f, 1},    {1.75f, 0.5f}, {2.0f, 0}, {2.25f, 0.5f},
                  {2.75f, 1}, {3.25f, 0.5f}, {3.75f, 0.5f}, {4.25f, 1}};
   // Each timed call of the chain lands on a frame, so by the fourth the cycle may lag a few frames.
   const float lag = 4 * kFrameAlpha;
