@@ -26,8 +26,9 @@ struct NavMeshBuildSettings {
   float maxSlope = 45.0f;       ///< steepest walkable floor
   float maxEdgeLength = 12.0f;  ///< longest polygon edge along the border
   float minRegionSize = 2.4f;   ///< islands smaller than this square's side are dropped
-  /// Side of a square mesh tile. The build voxelises one tile (and a border) at a time, so its
-  /// working memory is one tile's, whatever the level's size; the cell size never changes.
+  /// Longest side of a mesh tile: the level is cut into the fewest equal tiles no longer than this.
+  /// The build voxelises one tile (and a border) at a time, so its working memory is one tile's,
+  /// whatever the level's size; the cell size never changes.
   float tileSize = 48.0f;
   /// The build's bound: a level whose tile grid holds more cells is refused (logged). The default
   /// is a 3 km square at the default cell size.

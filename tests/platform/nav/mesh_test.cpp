@@ -1,6 +1,7 @@
 // Building the navigation mesh: which geometry counts, bad input, the cache, and scene loads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -61,6 +62,7 @@ TEST(NavMesh, BadGeometryOrSettingsAreLoggedAndLeaveNoMesh) {
   const Case cases[] = {
       {"empty", {}, "no static geometry"},
       {"bad index", {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 7}}, "out of range"},
+      {"infinite vertex", {{{0, 0, 0}, {1, 0, 0}, {0, 0, INFINITY}}, {0, 1, 2}}, "vertex 2 is not a finite point"},
       {"only walls", {{{0, 0, 0}, {0, 3, 0}, {0, 0, 3}}, {0, 1, 2}}, "navigation mesh not built"},
       {"beyond the bound", square(200), "beyond the build's bound of 100000 cells", bounded},
   };
@@ -165,9 +167,10 @@ TEST(NavMesh, UnusableCacheEntriesAreLoggedAndRebuilt) {
 
 TEST(NavMesh, LargeLevelsAreBuiltInTilesAtTheSetCellSize) {
   NavWorld w;
-  // A 300 x 40 strip: seven 48-unit tiles in a row. The wall crosses the seam at x = -6.
+  // A 300 x 40 strip: seven tiles in a row, 300 / 7 units long. The wall crosses the seam at
+  // x = -150 + 3 * 300 / 7 = -21.4.
   addBox(w.tw.world, "Strip", {0, -0.5f, 0}, {300, 1, 40});
-  addBox(w.tw.world, "Wall", {-6, 1, 0}, {20, 2, 1});
+  addBox(w.tw.world, "Wall", {-21, 1, 0}, {20, 2, 1});
   ASSERT_TRUE(w.nav.build(ns::NavigationSystem::collectStaticGeometry(w.tw.world), {}));
   EXPECT_FLOAT_EQ(w.nav.lastBuild().cellSize, 0.3f);
   EXPECT_EQ(w.nav.lastBuild().tiles, 7);
@@ -177,7 +180,7 @@ TEST(NavMesh, LargeLevelsAreBuiltInTilesAtTheSetCellSize) {
   ASSERT_TRUE(along) << "the tiles are not linked";
   EXPECT_NEAR(*along, 290.0f, 0.5f);
   // Walls at a seam still block: the way across goes round an end of the wall.
-  const auto across = w.nav.pathLength({-6, 0, -4}, {-6, 0, 4});
+  const auto across = w.nav.pathLength({-21, 0, -4}, {-21, 0, 4});
   ASSERT_TRUE(across);
   EXPECT_GT(*across, 20.0f) << "straight through the wall is 8";
 }

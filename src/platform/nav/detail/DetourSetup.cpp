@@ -58,7 +58,8 @@ NavMeshPtr makeNavMesh(NavMeshBlob& blob) {
   p.orig[0] = blob.origin.x;
   p.orig[1] = blob.origin.y;
   p.orig[2] = blob.origin.z;
-  p.tileWidth = p.tileHeight = blob.tileWidth;
+  p.tileWidth = blob.tileWidth;
+  p.tileHeight = blob.tileDepth;
   p.maxTiles = std::max(1, int(blob.tiles.size()));
   p.maxPolys = mostPolygons;
   NavMeshPtr mesh(dtAllocNavMesh());

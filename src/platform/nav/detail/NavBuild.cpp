@@ -57,13 +57,22 @@ std::vector<unsigned char> markFloors(const NavGeometry& g, float maxSlopeDeg) {
   return areas;
 }
 
-// The level's bounds cut into square tiles, and the voxel settings every tile shares.
+// The level's bounds cut into equal tiles, and the voxel settings every tile shares.
 struct TileGrid {
   rcConfig config{};  // bounds are set per tile
   float bmin[3]{}, bmax[3]{};
   int columns = 0, rows = 0;
-  float tileWidth() const { return float(config.tileSize) * config.cs; }
+  int cellsX = 0, cellsZ = 0;  // a tile's size in cells
+  float tileWidth() const { return float(cellsX) * config.cs; }
+  float tileDepth() const { return float(cellsZ) * config.cs; }
 };
+
+// The fewest tiles no longer than `longest` cells that cover `cells`, and their equal size: a
+// level just over a tile's size gets two half tiles, not a full one and a sliver.
+void split(int cells, int longest, int& count, int& size) {
+  count = (cells + longest - 1) / longest;
+  size = count > 0 ? (cells + count - 1) / count : 0;
+}
 
 TileGrid makeGrid(const NavMeshBuildSettings& s, const float* bmin, const float* bmax) {
   TileGrid grid;
@@ -82,29 +91,31 @@ TileGrid makeGrid(const NavMeshBuildSettings& s, const float* bmin, const float*
   c.maxVertsPerPoly = kVertsPerPoly;
   c.detailSampleDist = 6.0f * c.cs;
   c.detailSampleMaxError = c.ch;
-  c.tileSize = std::max(8, int(std::lround(s.tileSize / c.cs)));
-  // Cells beyond the tile's edge are voxelised too, so walls just outside it keep agents away.
-  c.borderSize = c.walkableRadius + 3;
-  c.width = c.height = c.tileSize + 2 * c.borderSize;
   rcVcopy(grid.bmin, bmin);
   rcVcopy(grid.bmax, bmax);
   int w = 0, h = 0;
   rcCalcGridSize(bmin, bmax, c.cs, &w, &h);
-  grid.columns = (w + c.tileSize - 1) / c.tileSize;
-  grid.rows = (h + c.tileSize - 1) / c.tileSize;
+  const int longest = std::max(8, int(std::lround(s.tileSize / c.cs)));
+  split(w, longest, grid.columns, grid.cellsX);
+  split(h, longest, grid.rows, grid.cellsZ);
+  c.tileSize = std::max(grid.cellsX, grid.cellsZ);
+  // Cells beyond the tile's edge are voxelised too, so walls just outside it keep agents away.
+  c.borderSize = c.walkableRadius + 3;
+  c.width = grid.cellsX + 2 * c.borderSize;
+  c.height = grid.cellsZ + 2 * c.borderSize;
   return grid;
 }
 
 // The voxel settings of tile (x, y): its square grown by the border, the level's full height.
 rcConfig tileConfig(const TileGrid& grid, int x, int y) {
   rcConfig c = grid.config;
-  const float pad = float(c.borderSize) * c.cs, tw = grid.tileWidth();
+  const float pad = float(c.borderSize) * c.cs, tw = grid.tileWidth(), td = grid.tileDepth();
   c.bmin[0] = grid.bmin[0] + float(x) * tw - pad;
   c.bmin[1] = grid.bmin[1];
-  c.bmin[2] = grid.bmin[2] + float(y) * tw - pad;
+  c.bmin[2] = grid.bmin[2] + float(y) * td - pad;
   c.bmax[0] = grid.bmin[0] + float(x + 1) * tw + pad;
   c.bmax[1] = grid.bmax[1];
-  c.bmax[2] = grid.bmin[2] + float(y + 1) * tw + pad;
+  c.bmax[2] = grid.bmin[2] + float(y + 1) * td + pad;
   return c;
 }
 
@@ -116,8 +127,10 @@ struct TileBins {
 };
 
 TileBins binTriangles(const NavGeometry& g, const TileGrid& grid) {
-  const float pad = float(grid.config.borderSize) * grid.config.cs, tw = grid.tileWidth();
-  auto cell = [&](float v, float origin, int count) { return std::clamp(int((v - origin) / tw), 0, count - 1); };
+  const float pad = float(grid.config.borderSize) * grid.config.cs;
+  auto cell = [](float v, float origin, float size, int count) {
+    return std::clamp(int((v - origin) / size), 0, count - 1);
+  };
   struct Span {
     int x0, x1, y0, y1;
   };
@@ -127,8 +140,9 @@ TileBins binTriangles(const NavGeometry& g, const TileGrid& grid) {
       lo = glm::min(lo, g.vertices[g.indices[3 * t + k]]);
       hi = glm::max(hi, g.vertices[g.indices[3 * t + k]]);
     }
-    return Span{cell(lo.x - pad, grid.bmin[0], grid.columns), cell(hi.x + pad, grid.bmin[0], grid.columns),
-                cell(lo.z - pad, grid.bmin[2], grid.rows), cell(hi.z + pad, grid.bmin[2], grid.rows)};
+    const float tw = grid.tileWidth(), td = grid.tileDepth();
+    return Span{cell(lo.x - pad, grid.bmin[0], tw, grid.columns), cell(hi.x + pad, grid.bmin[0], tw, grid.columns),
+                cell(lo.z - pad, grid.bmin[2], td, grid.rows), cell(hi.z + pad, grid.bmin[2], td, grid.rows)};
   };
   TileBins bins;
   bins.first.assign(std::size_t(grid.columns) * std::size_t(grid.rows) + 1, 0);
@@ -246,6 +260,10 @@ std::optional<std::string> checkInput(const NavGeometry& g) {
   for (std::uint32_t i : g.indices)
     if (i >= g.vertices.size())
       return fmt::format("triangle index {} out of range ({} vertices)", i, g.vertices.size());
+  // One stray value would stretch the tile grid over everything.
+  for (std::size_t i = 0; i < g.vertices.size(); ++i)
+    if (!std::isfinite(g.vertices[i].x) || !std::isfinite(g.vertices[i].y) || !std::isfinite(g.vertices[i].z))
+      return fmt::format("vertex {} is not a finite point", i);
   return std::nullopt;
 }
 
@@ -278,7 +296,7 @@ std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshB
     error = "geometry has no floor area";
     return std::nullopt;
   }
-  const double cells = double(grid.columns) * double(grid.rows) * double(grid.config.tileSize) * grid.config.tileSize;
+  const double cells = double(grid.columns) * double(grid.rows) * double(grid.cellsX) * double(grid.cellsZ);
   if (cells > double(s.maxGridCells)) {
     error = fmt::format("level of {:.0f} x {:.0f} units is beyond the build's bound of {} cells", bmax[0] - bmin[0],
                         bmax[2] - bmin[2], s.maxGridCells);
@@ -289,6 +307,7 @@ std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshB
   NavMeshBlob blob;
   blob.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
   blob.tileWidth = grid.tileWidth();
+  blob.tileDepth = grid.tileDepth();
   blob.cellSize = grid.config.cs;
   rcContext ctx(false);
   std::vector<int> tris;
@@ -345,7 +364,7 @@ std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::str
 }
 
 // Cache file layout, little-endian as written by this machine:
-//   magic[8], u32 tiles, f32 origin[3], f32 tileWidth, f32 cellSize, i32 polygons,
+//   magic[8], u32 tiles, f32 origin[3], f32 tileWidth, f32 tileDepth, f32 cellSize, i32 polygons,
 //   per tile: i32 x, i32 y, u32 size, size bytes of tile data;
 //   u64 hash of everything after the magic.
 namespace {
@@ -380,7 +399,8 @@ struct HashingWriter {
 
 std::optional<std::string> readBody(HashingReader& r, NavMeshBlob& blob) {
   std::uint32_t count = 0;
-  if (!r.get(count) || !r.get(blob.origin) || !r.get(blob.tileWidth) || !r.get(blob.cellSize) || !r.get(blob.polygons))
+  if (!r.get(count) || !r.get(blob.origin) || !r.get(blob.tileWidth) || !r.get(blob.tileDepth) ||
+      !r.get(blob.cellSize) || !r.get(blob.polygons))
     return "it ends inside its header";
   if (count == 0 || count > kMaxCachedTiles) return fmt::format("it claims {} tiles", count);
   blob.tiles.resize(count);
@@ -444,6 +464,7 @@ bool writeCached(const std::filesystem::path& file, const NavMeshBlob& blob) {
     w.put(std::uint32_t(blob.tiles.size()));
     w.put(blob.origin);
     w.put(blob.tileWidth);
+    w.put(blob.tileDepth);
     w.put(blob.cellSize);
     w.put(blob.polygons);
     for (const NavMeshBlob::Tile& t : blob.tiles) {

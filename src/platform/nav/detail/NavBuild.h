@@ -10,7 +10,7 @@
 
 namespace ns::navdetail {
 
-/// A built navigation mesh: a grid of square tiles, each in the mesh library's serialised form.
+/// A built navigation mesh: a grid of equal tiles, each in the mesh library's serialised form.
 /// Tiles with nothing walkable are left out.
 struct NavMeshBlob {
   struct Tile {
@@ -20,7 +20,8 @@ struct NavMeshBlob {
   };
   std::vector<Tile> tiles;
   Vec3 origin{0};       ///< the corner of tile (0, 0) with the least x and z
-  float tileWidth = 0;  ///< side of a tile in world units
+  float tileWidth = 0;  ///< size of a tile along x in world units
+  float tileDepth = 0;  ///< size of a tile along z in world units
   int polygons = 0;     ///< in all tiles
   float cellSize = 0;
 };
