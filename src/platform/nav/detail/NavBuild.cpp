@@ -284,35 +284,26 @@ constexpr std::uint64_t kHashSeed = 1469598103934665603ull;
 
 }  // namespace
 
-std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshBuildSettings& s, std::string& error) {
-  if (auto bad = checkInput(g)) {
-    error = *bad;
-    return std::nullopt;
-  }
-  float bmin[3], bmax[3];
-  rcCalcBounds(&g.vertices[0].x, int(g.vertices.size()), bmin, bmax);
-  const TileGrid grid = makeGrid(s, bmin, bmax);
-  if (grid.columns < 1 || grid.rows < 1) {
-    error = "geometry has no floor area";
-    return std::nullopt;
-  }
+namespace {
+
+std::optional<std::string> checkGrid(const TileGrid& grid, const NavMeshBuildSettings& s) {
+  if (grid.columns < 1 || grid.rows < 1) return "geometry has no floor area";
   const double cells = double(grid.columns) * double(grid.rows) * double(grid.cellsX) * double(grid.cellsZ);
-  if (cells > double(s.maxGridCells)) {
-    error = fmt::format("level of {:.0f} x {:.0f} units is beyond the build's bound of {} cells", bmax[0] - bmin[0],
-                        bmax[2] - bmin[2], s.maxGridCells);
-    return std::nullopt;
-  }
+  if (cells > double(s.maxGridCells))
+    return fmt::format("level of {:.0f} x {:.0f} units is beyond the build's bound of {} cells",
+                       grid.bmax[0] - grid.bmin[0], grid.bmax[2] - grid.bmin[2], s.maxGridCells);
+  return std::nullopt;
+}
+
+// Builds the tiles that have triangles, one after the other, into `blob`; false (with `error`)
+// when one fails. `mostPolygons` is the largest tile's count.
+bool buildTiles(const NavGeometry& g, const NavMeshBuildSettings& s, const TileGrid& grid, NavMeshBlob& blob,
+                int& mostPolygons, std::string& error) {
   const std::vector<unsigned char> floors = markFloors(g, s.maxSlope);
   const TileBins bins = binTriangles(g, grid);
-  NavMeshBlob blob;
-  blob.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
-  blob.tileWidth = grid.tileWidth();
-  blob.tileDepth = grid.tileDepth();
-  blob.cellSize = grid.config.cs;
   rcContext ctx(false);
-  std::vector<int> tris;
+  std::vector<int> tris;  // the tile's triangles, reused from tile to tile
   std::vector<unsigned char> areas;
-  int mostPolygons = 0;
   for (int y = 0; y < grid.rows; ++y) {
     for (int x = 0; x < grid.columns; ++x) {
       const std::size_t i = std::size_t(y) * std::size_t(grid.columns) + std::size_t(x);
@@ -326,13 +317,37 @@ std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshB
       }
       NavMeshBlob::Tile tile{x, y, {}};
       int polygons = 0;
-      if (!buildTile(ctx, tileConfig(grid, x, y), s, g, tris, areas, tile, polygons, error)) return std::nullopt;
+      if (!buildTile(ctx, tileConfig(grid, x, y), s, g, tris, areas, tile, polygons, error)) return false;
       if (tile.data.empty()) continue;
       blob.polygons += polygons;
       mostPolygons = std::max(mostPolygons, polygons);
       blob.tiles.push_back(std::move(tile));
     }
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshBuildSettings& s, std::string& error) {
+  if (auto bad = checkInput(g)) {
+    error = *bad;
+    return std::nullopt;
+  }
+  float bmin[3], bmax[3];
+  rcCalcBounds(&g.vertices[0].x, int(g.vertices.size()), bmin, bmax);
+  const TileGrid grid = makeGrid(s, bmin, bmax);
+  if (auto bad = checkGrid(grid, s)) {
+    error = *bad;
+    return std::nullopt;
+  }
+  NavMeshBlob blob;
+  blob.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
+  blob.tileWidth = grid.tileWidth();
+  blob.tileDepth = grid.tileDepth();
+  blob.cellSize = grid.config.cs;
+  int mostPolygons = 0;
+  if (!buildTiles(g, s, grid, blob, mostPolygons, error)) return std::nullopt;
   if (blob.tiles.empty()) {
     error = "no walkable surface";
     return std::nullopt;
