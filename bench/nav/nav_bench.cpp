@@ -1,15 +1,22 @@
 // The navigation service against the raw crowd library: 500 agents over 1,000 frames on a
 // 100 x 100 plain with 30 boxes, agents walking to seeded random points and on to the next on
-// arrival. Also the mesh build against reading a cached mesh, which decides whether caching pays.
+// arrival. Also the mesh build against reading a cached mesh, which decides whether caching pays,
+// and the game scene: its mesh build time, and the peak memory of loading it with a cold or warm
+// cache (run that case alone, in a fresh process:
+// `bench_nav --benchmark_filter=gameSceneLoad/0`, then `/1`).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/engine/EngineServices.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/nav/detail/DetourSetup.h"
@@ -89,7 +96,7 @@ void rawCrowd(benchmark::State& state) {
   const ns::CrowdSettings& s = settingsFor(int(state.range(0)));
   std::string error;
   auto blob = ns::navdetail::buildNavMeshData(arena(), {}, error);
-  auto mesh = ns::navdetail::makeNavMesh(blob->data);
+  auto mesh = ns::navdetail::makeNavMesh(*blob);
   auto query = ns::navdetail::makeQuery(*mesh);
   auto crowd = ns::navdetail::makeCrowd(*mesh, s);
   const dtQueryFilter filter;
@@ -166,16 +173,110 @@ void readCachedMesh(benchmark::State& state) {
   ns::navdetail::writeCached(file, *ns::navdetail::buildNavMeshData(g, {}, error));
   for (auto _ : state) {
     // What a cache hit costs: hashing the triangles, reading the file, setting up the mesh.
-    auto blob = ns::navdetail::readCached(ns::navdetail::cacheFile(dir, "Bench", ns::navdetail::buildKey(g, {})));
-    auto mesh = ns::navdetail::makeNavMesh(blob->data);
+    std::string problem;
+    auto blob =
+        ns::navdetail::readCached(ns::navdetail::cacheFile(dir, "Bench", ns::navdetail::buildKey(g, {})), problem);
+    auto mesh = ns::navdetail::makeNavMesh(*blob);
     benchmark::DoNotOptimize(mesh);
   }
   std::filesystem::remove_all(dir);
   state.SetLabel("cache hit");
 }
 
+// ---------------------------------------------------------------------------------- game scene
+
+/// A status line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
+double statusMb(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+  return 0;
+}
+
+/// Starts a new peak: the kernel's high-water mark drops to the current resident size.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::filesystem::path sceneCacheDir() {
+  return std::filesystem::temp_directory_path() / ("ns_nav_scene_" + std::to_string(::getpid()));
+}
+
+/// The game scene loaded headless with every engine service, its mesh cached in `cacheDir`.
+std::unique_ptr<ns::World> loadGameScene(const std::filesystem::path& cacheDir) {
+  auto world = std::make_unique<ns::World>(ns::WorldConfig{NS_ASSETS_DIR, 1});
+  ns::EngineOptions options;
+  options.navCacheDir = cacheDir;
+  ns::installEngineServices(*world, options);
+  world->scenes().loadBuildList();
+  world->scenes().loadNow("GameScene");
+  return world;
+}
+
+const ns::NavGeometry& gameSceneGeometry() {
+  static const ns::NavGeometry g = [] {
+    auto world = loadGameScene({});
+    return ns::NavigationSystem::collectStaticGeometry(*world);
+  }();
+  return g;
+}
+
+/// Peak memory of loading the game scene; arg 0: empty mesh cache (the mesh is built), 1: warm cache.
+void gameSceneLoad(benchmark::State& state) {
+  const auto dir = sceneCacheDir();
+  std::filesystem::remove_all(dir);
+  if (state.range(0) == 1) {
+    // A child process fills the cache, so none of its memory is counted here.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      loadGameScene(dir);
+      ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+  }
+  double before = 0, peak = 0, buildMs = 0;
+  bool fromCache = false;
+  for (auto _ : state) {
+    before = statusMb("VmRSS");
+    resetPeak();
+    auto world = loadGameScene(dir);
+    peak = statusMb("VmHWM");
+    const auto& r = world->system<ns::NavigationSystem>()->lastBuild();
+    buildMs = r.milliseconds;
+    fromCache = r.fromCache;
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["rss_before_MB"] = before;
+  state.counters["peak_MB"] = peak;
+  state.counters["load_MB"] = peak - before;
+  state.counters["nav_ms"] = buildMs;
+  state.SetLabel(fromCache ? "warm cache" : "cold cache");
+}
+
+void gameSceneBuild(benchmark::State& state) {
+  const ns::NavGeometry& g = gameSceneGeometry();
+  std::string error;
+  int polygons = 0, tiles = 0;
+  for (auto _ : state) {
+    auto blob = ns::navdetail::buildNavMeshData(g, {}, error);
+    if (!blob) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    polygons = blob->polygons;
+    tiles = int(blob->tiles.size());
+  }
+  ns::Vec3 lo = g.vertices.front(), hi = lo;
+  for (const ns::Vec3& v : g.vertices) lo = glm::min(lo, v), hi = glm::max(hi, v);
+  state.counters["triangles"] = double(g.triangleCount());
+  state.counters["polygons"] = polygons;
+  state.counters["tiles"] = tiles;
+  state.counters["width"] = hi.x - lo.x;
+  state.counters["depth"] = hi.z - lo.z;
+}
+
 }  // namespace
 
+BENCHMARK(gameSceneLoad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(gameSceneBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawCrowd)->Arg(0)->Arg(1)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(service)->Arg(0)->Arg(1)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildMesh)->Args({100, 30})->Args({300, 200})->Unit(benchmark::kMillisecond);

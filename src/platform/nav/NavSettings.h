@@ -26,11 +26,16 @@ struct NavMeshBuildSettings {
   float maxSlope = 45.0f;       ///< steepest walkable floor
   float maxEdgeLength = 12.0f;  ///< longest polygon edge along the border
   float minRegionSize = 2.4f;   ///< islands smaller than this square's side are dropped
-  /// The build's time bound: when the grid would hold more columns, the cell size grows to fit.
-  std::int64_t maxGridCells = 4'000'000;
+  /// Longest side of a mesh tile: the level is cut into the fewest equal tiles no longer than this.
+  /// The build voxelises one tile (and a border) at a time, so its working memory is one tile's,
+  /// whatever the level's size; the cell size never changes.
+  float tileSize = 48.0f;
+  /// The build's bound: a level whose tile grid holds more cells is refused (logged). The default
+  /// is a 3 km square at the default cell size.
+  std::int64_t maxGridCells = 100'000'000;
   /// Folder for built meshes keyed by a hash of the triangles and these settings; empty: no cache.
-  /// A hit costs 0.02-0.1 ms where a build takes ~50 ms (100 x 100 level) to ~600 ms (300 x 300),
-  /// so the game sets it (NavigationSystem::defaultCacheDir()).
+  /// A hit costs well under a millisecond where a build takes ~50 ms (100 x 100 level) to ~600 ms
+  /// (300 x 300), so the game sets it (NavigationSystem::defaultCacheDir()).
   std::filesystem::path cacheDir;
 };
 

@@ -79,12 +79,13 @@ struct NavigationSystem::Impl {
   CrowdSettings crowdSettings;
   NavBuildReport report;
   // Declared in dependency order so they are freed crowd first, data last.
-  std::vector<unsigned char> data;
+  NavMeshBlob blob;  // the tiles, read in place by the mesh
   NavMeshPtr mesh;
   QueryPtr query;
   CrowdPtr crowd;
   dtQueryFilter filter;
-  std::vector<int> islands;  // connected part of the mesh per polygon index
+  std::vector<int> islands;    // connected part of the mesh per polygon (tile's first + index)
+  std::vector<int> tileFirst;  // index in `islands` of each tile's first polygon, by tile index
   std::vector<Slot> slots;
   std::vector<int> freeSlots;
   std::vector<int> waiting;  // slots with a path request held back, oldest first
@@ -92,10 +93,10 @@ struct NavigationSystem::Impl {
 
   // --- mesh ---------------------------------------------------------------
 
-  bool install(NavMeshBlob blob) {
+  bool install(NavMeshBlob built) {
     dropMesh();
-    data = std::move(blob.data);
-    mesh = makeNavMesh(data);
+    blob = std::move(built);
+    mesh = makeNavMesh(blob);
     if (mesh) query = makeQuery(*mesh);
     if (mesh && query) crowd = makeCrowd(*mesh, crowdSettings);
     if (!crowd) {
@@ -115,42 +116,65 @@ struct NavigationSystem::Impl {
     crowd.reset();
     query.reset();
     mesh.reset();
-    data.clear();
+    blob = {};
     islands.clear();
+    tileFirst.clear();
   }
 
-  // Flood fill over polygon links: a destination on another island has no path.
+  // Flood fill over polygon links, across tiles: a destination on another island has no path.
   void findIslands() {
-    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
-    if (!tile || !tile->header) return;
-    const int n = tile->header->polyCount;
-    islands.assign(n, -1);
+    const dtNavMesh& m = *mesh;
+    tileFirst.assign(std::size_t(m.getMaxTiles()), 0);
+    int total = 0;
+    for (int t = 0; t < m.getMaxTiles(); ++t) {
+      tileFirst[t] = total;
+      if (const dtMeshTile* tile = m.getTile(t); tile && tile->header) total += tile->header->polyCount;
+    }
+    islands.assign(std::size_t(total), -1);
     int next = 0;
-    std::vector<int> stack;
-    for (int start = 0; start < n; ++start) {
-      if (islands[start] >= 0) continue;
-      islands[start] = next;
-      stack.assign(1, start);
-      while (!stack.empty()) {
-        const int p = stack.back();
-        stack.pop_back();
-        for (unsigned l = tile->polys[p].firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
-          unsigned salt, it, ip;
-          mesh->decodePolyId(tile->links[l].ref, salt, it, ip);
-          if (int(ip) < n && islands[ip] < 0) {
-            islands[ip] = next;
-            stack.push_back(int(ip));
-          }
-        }
+    std::vector<dtPolyRef> stack;
+    for (int t = 0; t < m.getMaxTiles(); ++t) {
+      const dtMeshTile* tile = m.getTile(t);
+      if (!tile || !tile->header) continue;
+      const dtPolyRef base = m.getPolyRefBase(tile);
+      for (int p = 0; p < tile->header->polyCount; ++p) {
+        if (islands[tileFirst[t] + p] >= 0) continue;
+        islands[tileFirst[t] + p] = next;
+        stack.assign(1, base | dtPolyRef(p));
+        floodFrom(stack, next++);
       }
-      ++next;
     }
   }
 
-  int islandOf(dtPolyRef ref) const {
+  void floodFrom(std::vector<dtPolyRef>& stack, int island) {
+    while (!stack.empty()) {
+      const dtMeshTile* tile = nullptr;
+      const dtPoly* poly = nullptr;
+      mesh->getTileAndPolyByRefUnsafe(stack.back(), &tile, &poly);
+      stack.pop_back();
+      for (unsigned l = poly->firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+        const dtPolyRef to = tile->links[l].ref;
+        const int i = islandIndex(to);
+        if (i >= 0 && islands[i] < 0) {
+          islands[i] = island;
+          stack.push_back(to);
+        }
+      }
+    }
+  }
+
+  // Index of a polygon in `islands`, or -1 for a reference into no tile.
+  int islandIndex(dtPolyRef ref) const {
     unsigned salt, it, ip;
     mesh->decodePolyId(ref, salt, it, ip);
-    return ip < islands.size() ? islands[ip] : -1;
+    if (it >= tileFirst.size()) return -1;
+    const int i = tileFirst[it] + int(ip);
+    return i < int(islands.size()) ? i : -1;
+  }
+
+  int islandOf(dtPolyRef ref) const {
+    const int i = islandIndex(ref);
+    return i >= 0 ? islands[i] : -1;
   }
 
   dtPolyRef nearest(const Vec3& p, Vec3& onMesh) const {
@@ -475,8 +499,12 @@ bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSett
   std::filesystem::path file;
   if (!settings.cacheDir.empty()) {
     file = cacheFile(settings.cacheDir, cacheName, buildKey(geometry, settings));
-    blob = readCached(file);
+    std::string problem;
+    blob = readCached(file, problem);
     r.fromCache = blob.has_value();
+    if (!problem.empty())
+      logSystem(LogLevel::Warn, "nav",
+                fmt::format("navigation mesh cache {} is {}; building the mesh afresh", file.string(), problem));
   }
   if (!blob) {
     std::string error;
@@ -492,13 +520,13 @@ bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSett
       logSystem(LogLevel::Warn, "nav", fmt::format("cannot write the navigation mesh cache {}", file.string()));
   }
   r.polygons = blob->polygons;
+  r.tiles = int(blob->tiles.size());
   r.cellSize = blob->cellSize;
-  if (r.cellSize > settings.cellSize * 1.001f)
-    logSystem(LogLevel::Warn, "nav",
-              fmt::format("level too large for cell size {:.2f}: built with {:.2f}", settings.cellSize, r.cellSize));
   r.ok = impl_->install(std::move(*blob));
   if (!r.ok && r.fromCache) {
-    // A damaged cache entry: build afresh.
+    // A cache entry the mesh refused: build afresh.
+    logSystem(LogLevel::Warn, "nav",
+              fmt::format("navigation mesh cache {} is damaged; building afresh", file.string()));
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return build(geometry, settings, cacheName);

@@ -27,8 +27,9 @@ struct NavBuildReport {
   bool ok = false;
   bool fromCache = false;
   int polygons = 0;
+  int tiles = 0;              ///< mesh tiles with a walkable surface
   std::size_t triangles = 0;  ///< input triangles
-  float cellSize = 0;         ///< the cell size used (grows past the setting on huge levels)
+  float cellSize = 0;         ///< the cell size used
   double milliseconds = 0;
 };
 

@@ -40,9 +40,17 @@ class LogCapture {
   std::shared_ptr<spdlog::logger> previous_;
 };
 
+/// Build settings of the fixture world: small tiles, so the 40 x 40 floor is a 4 x 4 grid of them
+/// and every walk crosses tile seams.
+inline ns::NavMeshBuildSettings smallTiles() {
+  ns::NavMeshBuildSettings s;
+  s.tileSize = 12;
+  return s;
+}
+
 struct NavWorld {
   explicit NavWorld(std::filesystem::path assets = fixtures())
-      : tw(std::move(assets)), nav(tw.world.addSystem(std::make_unique<ns::NavigationSystem>())) {}
+      : tw(std::move(assets)), nav(tw.world.addSystem(std::make_unique<ns::NavigationSystem>(smallTiles()))) {}
 
   /// A 40 x 40 floor whose top is at y = 0, centred on the origin.
   ns::GameObject& floor() { return addBox(tw.world, "Floor", {0, -0.5f, 0}, {40, 1, 40}); }

@@ -1,7 +1,10 @@
 // Building the navigation mesh: which geometry counts, bad input, the cache, and scene loads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "NavFixture.h"
 
@@ -23,6 +26,7 @@ TEST(NavMesh, OnlyStaticActiveGeometryShapesTheMesh) {
   platform.setParent(&hiddenParent);
   hiddenParent.setActive(false);
   ASSERT_TRUE(w.build());
+  ASSERT_GT(w.nav.lastBuild().tiles, 4) << "the fixture cuts the floor into tiles";
 
   const auto straight = w.nav.pathLength(kSouth, kNorth);
   ASSERT_TRUE(straight);
@@ -41,23 +45,33 @@ TEST(NavMesh, OnlyStaticActiveGeometryShapesTheMesh) {
   EXPECT_FALSE(w.nav.pathLength(kSouth, {15, 6, 15})) << "the platform is an island";
 }
 
-TEST(NavMesh, BadGeometryIsLoggedAndLeavesNoMesh) {
+ns::NavGeometry square(float side) {
+  const float h = side / 2;
+  return {{{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}, {0, 1, 2, 0, 2, 3}};
+}
+
+TEST(NavMesh, BadGeometryOrSettingsAreLoggedAndLeaveNoMesh) {
   struct Case {
     const char* what;
     ns::NavGeometry geometry;
     const char* logged;
+    ns::NavMeshBuildSettings settings = {};
   };
+  ns::NavMeshBuildSettings bounded;
+  bounded.maxGridCells = 100'000;  // a 90 x 90 square at 0.3
   const Case cases[] = {
       {"empty", {}, "no static geometry"},
       {"bad index", {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 7}}, "out of range"},
+      {"infinite vertex", {{{0, 0, 0}, {1, 0, 0}, {0, 0, INFINITY}}, {0, 1, 2}}, "vertex 2 is not a finite point"},
       {"only walls", {{{0, 0, 0}, {0, 3, 0}, {0, 0, 3}}, {0, 1, 2}}, "navigation mesh not built"},
+      {"beyond the bound", square(200), "beyond the build's bound of 100000 cells", bounded},
   };
   for (const Case& c : cases) {
     NavWorld w;
     w.floor();
     ASSERT_TRUE(w.build());
     LogCapture log;
-    EXPECT_FALSE(w.nav.build(c.geometry, {})) << c.what;
+    EXPECT_FALSE(w.nav.build(c.geometry, c.settings)) << c.what;
     EXPECT_FALSE(w.nav.hasMesh()) << c.what;
     EXPECT_EQ(log.count(c.logged), 1) << c.what << ": " << log.text();
     EXPECT_FALSE(w.nav.pathLength(kSouth, kNorth)) << c.what;
@@ -86,12 +100,6 @@ TEST(NavMesh, BuildsAreCachedPerSceneByGeometryAndSettings) {
   EXPECT_EQ(w.nav.lastBuild().polygons, polys);
   EXPECT_FLOAT_EQ(*w.nav.pathLength(kSouth, kNorth), built);
 
-  // A damaged entry is rebuilt, not trusted.
-  for (const auto& e : std::filesystem::directory_iterator(dir)) std::ofstream(e.path(), std::ios::trunc) << "junk";
-  ASSERT_TRUE(w.nav.build(g, s, "Arena"));
-  EXPECT_FALSE(w.nav.lastBuild().fromCache);
-  EXPECT_FLOAT_EQ(*w.nav.pathLength(kSouth, kNorth), built);
-
   // Other settings do not reuse the mesh, and replace the scene's entry.
   ns::NavMeshBuildSettings wider = s;
   wider.agentRadius = 1.0f;
@@ -103,15 +111,78 @@ TEST(NavMesh, BuildsAreCachedPerSceneByGeometryAndSettings) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(NavMesh, HugeLevelsGrowTheCellSizeToBoundTheBuild) {
+std::vector<char> readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeFile(const std::filesystem::path& p, const std::vector<char>& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST(NavMesh, UnusableCacheEntriesAreLoggedAndRebuilt) {
+  struct Case {
+    const char* what;
+    void (*spoil)(std::vector<char>&);
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"junk",
+       [](std::vector<char>& b) {
+         b.assign({'j', 'u', 'n', 'k'});
+       },
+       "not a navigation mesh file"},
+      {"older format", [](std::vector<char>& b) { b[7] = '1'; }, "written in format 001"},
+      {"truncated", [](std::vector<char>& b) { b.resize(b.size() / 2); }, "ends inside"},
+      {"flipped byte", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x10; }, "checksum"},
+      {"trailing bytes", [](std::vector<char>& b) { b.push_back(0); }, "bytes follow its end"},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("ns_nav_spoilt_" + std::to_string(::getpid()));
   NavWorld w;
-  addBox(w.tw.world, "Plain", {0, -0.5f, 0}, {600, 1, 600});
+  w.floor();
+  w.wall();
   ns::NavMeshBuildSettings s;
-  s.maxGridCells = 250'000;
-  LogCapture log;
-  ASSERT_TRUE(w.nav.build(ns::NavigationSystem::collectStaticGeometry(w.tw.world), s));
-  EXPECT_NEAR(w.nav.lastBuild().cellSize, 600.0f / 500.0f, 0.05f);
-  EXPECT_EQ(log.count("level too large"), 1);
+  s.cacheDir = dir;
+  s.tileSize = 12;  // several tiles, so damage can land inside any of them
+  const ns::NavGeometry g = ns::NavigationSystem::collectStaticGeometry(w.tw.world);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(w.nav.build(g, s, "Arena"));
+    ASSERT_GT(w.nav.lastBuild().tiles, 1);
+    const float built = *w.nav.pathLength(kSouth, kNorth);
+    const auto file = std::filesystem::directory_iterator(dir)->path();
+    std::vector<char> bytes = readFile(file);
+    c.spoil(bytes);
+    writeFile(file, bytes);
+
+    LogCapture log;
+    ASSERT_TRUE(w.nav.build(g, s, "Arena")) << c.what;
+    EXPECT_FALSE(w.nav.lastBuild().fromCache) << c.what;
+    EXPECT_EQ(log.count(c.logged), 1) << c.what << ": " << log.text();
+    EXPECT_FLOAT_EQ(*w.nav.pathLength(kSouth, kNorth), built) << c.what;
+    ASSERT_TRUE(w.nav.build(g, s, "Arena"));
+    EXPECT_TRUE(w.nav.lastBuild().fromCache) << c.what << ": the rebuilt mesh was not cached again";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(NavMesh, LargeLevelsAreBuiltInTilesAtTheSetCellSize) {
+  NavWorld w;
+  // A 300 x 40 strip: seven tiles in a row, 300 / 7 units long. The wall crosses the seam at
+  // x = -150 + 3 * 300 / 7 = -21.4.
+  addBox(w.tw.world, "Strip", {0, -0.5f, 0}, {300, 1, 40});
+  addBox(w.tw.world, "Wall", {-21, 1, 0}, {20, 2, 1});
+  ASSERT_TRUE(w.nav.build(ns::NavigationSystem::collectStaticGeometry(w.tw.world), {}));
+  EXPECT_FLOAT_EQ(w.nav.lastBuild().cellSize, 0.3f);
+  EXPECT_EQ(w.nav.lastBuild().tiles, 7);
+
+  // Seams join: a walk along the strip crosses every one of them in a straight line.
+  const auto along = w.nav.pathLength({-145, 0, 10}, {145, 0, 10});
+  ASSERT_TRUE(along) << "the tiles are not linked";
+  EXPECT_NEAR(*along, 290.0f, 0.5f);
+  // Walls at a seam still block: the way across goes round an end of the wall.
+  const auto across = w.nav.pathLength({-21, 0, -4}, {-21, 0, 4});
+  ASSERT_TRUE(across);
+  EXPECT_GT(*across, 20.0f) << "straight through the wall is 8";
 }
 
 TEST(NavMesh, LoadingASceneBuildsItsMeshAndPlacesItsAgents) {

@@ -1,6 +1,7 @@
 #include "platform/nav/detail/DetourSetup.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ns::navdetail {
 
@@ -43,10 +44,30 @@ dtObstacleAvoidanceParams avoidanceParams(AvoidanceQuality q) {
 
 }  // namespace
 
-NavMeshPtr makeNavMesh(std::vector<unsigned char>& data) {
+NavMeshPtr makeNavMesh(NavMeshBlob& blob) {
+  // Polygon references are sized by the largest tile, read from the tiles themselves.
+  int mostPolygons = 1;
+  for (const NavMeshBlob::Tile& t : blob.tiles) {
+    if (t.data.size() < sizeof(dtMeshHeader)) return nullptr;
+    dtMeshHeader header;
+    std::memcpy(&header, t.data.data(), sizeof header);
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) return nullptr;
+    mostPolygons = std::max(mostPolygons, header.polyCount);
+  }
+  dtNavMeshParams p{};
+  p.orig[0] = blob.origin.x;
+  p.orig[1] = blob.origin.y;
+  p.orig[2] = blob.origin.z;
+  p.tileWidth = blob.tileWidth;
+  p.tileHeight = blob.tileDepth;
+  p.maxTiles = std::max(1, int(blob.tiles.size()));
+  p.maxPolys = mostPolygons;
   NavMeshPtr mesh(dtAllocNavMesh());
-  // Flag 0: the mesh reads `data` in place and leaves freeing it to the caller.
-  if (!mesh || dtStatusFailed(mesh->init(data.data(), int(data.size()), 0))) return nullptr;
+  if (!mesh || blob.tiles.empty() || dtStatusFailed(mesh->init(&p))) return nullptr;
+  for (NavMeshBlob::Tile& t : blob.tiles) {
+    // Flag 0: the mesh reads the tile in place and leaves freeing it to the caller.
+    if (dtStatusFailed(mesh->addTile(t.data.data(), int(t.data.size()), 0, 0, nullptr))) return nullptr;
+  }
   return mesh;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/nav/NavSettings.h"
+#include "platform/nav/detail/NavBuild.h"
 
 namespace ns::navdetail {
 
@@ -25,8 +26,9 @@ using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshFree>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryFree>;
 using CrowdPtr = std::unique_ptr<dtCrowd, CrowdFree>;
 
-/// A mesh over `data`, which it does not own (keep `data` alive longer). Null when it is invalid.
-NavMeshPtr makeNavMesh(std::vector<unsigned char>& data);
+/// A mesh over the tiles of `blob`, whose data it reads in place and does not own (keep `blob`
+/// alive longer). Null when a tile is invalid or the tiles do not fit one mesh.
+NavMeshPtr makeNavMesh(NavMeshBlob& blob);
 QueryPtr makeQuery(const dtNavMesh& mesh, int maxNodes = 2048);
 /// A crowd on `mesh` with the avoidance sampling of `s` in slot 0. Null when it cannot be set up.
 CrowdPtr makeCrowd(dtNavMesh& mesh, const CrowdSettings& s);

@@ -35,7 +35,14 @@ struct DetailFree {
 
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kVertsPerPoly = 6;
-constexpr char kCacheMagic[8] = {'N', 'S', 'N', 'A', 'V', '0', '0', '1'};
+// Polygon references are 32 bits, of which the mesh keeps 10 for its salt: tile and polygon
+// indices share the other 22.
+constexpr int kMaxRefBits = 22;
+// The cache format: five letters, then the version. A file of another version is rebuilt.
+constexpr char kCacheMagic[8] = {'N', 'S', 'N', 'A', 'V', '0', '0', '2'};
+constexpr std::size_t kMagicFamily = 5;
+constexpr std::uint32_t kMaxCachedTiles = 1u << kMaxRefBits;
+constexpr std::uint32_t kMaxCachedTileBytes = 1u << 28;
 
 // Floors are chosen by the slope of either face, so geometry of either winding works.
 std::vector<unsigned char> markFloors(const NavGeometry& g, float maxSlopeDeg) {
@@ -50,14 +57,27 @@ std::vector<unsigned char> markFloors(const NavGeometry& g, float maxSlopeDeg) {
   return areas;
 }
 
-rcConfig makeConfig(const NavMeshBuildSettings& s, const float* bmin, const float* bmax) {
-  rcConfig c{};
+// The level's bounds cut into equal tiles, and the voxel settings every tile shares.
+struct TileGrid {
+  rcConfig config{};  // bounds are set per tile
+  float bmin[3]{}, bmax[3]{};
+  int columns = 0, rows = 0;
+  int cellsX = 0, cellsZ = 0;  // a tile's size in cells
+  float tileWidth() const { return float(cellsX) * config.cs; }
+  float tileDepth() const { return float(cellsZ) * config.cs; }
+};
+
+// The fewest tiles no longer than `longest` cells that cover `cells`, and their equal size: a
+// level just over a tile's size gets two half tiles, not a full one and a sliver.
+void split(int cells, int longest, int& count, int& size) {
+  count = (cells + longest - 1) / longest;
+  size = count > 0 ? (cells + count - 1) / count : 0;
+}
+
+TileGrid makeGrid(const NavMeshBuildSettings& s, const float* bmin, const float* bmax) {
+  TileGrid grid;
+  rcConfig& c = grid.config;
   c.cs = s.cellSize;
-  // Bound the build: the work grows with the number of grid columns.
-  int w = 0, h = 0;
-  rcCalcGridSize(bmin, bmax, c.cs, &w, &h);
-  const double cells = double(w) * double(h);
-  if (cells > double(s.maxGridCells)) c.cs = float(c.cs * std::sqrt(cells / double(s.maxGridCells)));
   c.ch = s.cellHeight;
   c.walkableSlopeAngle = s.maxSlope;
   c.walkableHeight = int(std::ceil(s.agentHeight / c.ch));
@@ -71,18 +91,82 @@ rcConfig makeConfig(const NavMeshBuildSettings& s, const float* bmin, const floa
   c.maxVertsPerPoly = kVertsPerPoly;
   c.detailSampleDist = 6.0f * c.cs;
   c.detailSampleMaxError = c.ch;
-  rcVcopy(c.bmin, bmin);
-  rcVcopy(c.bmax, bmax);
-  rcCalcGridSize(c.bmin, c.bmax, c.cs, &c.width, &c.height);
+  rcVcopy(grid.bmin, bmin);
+  rcVcopy(grid.bmax, bmax);
+  int w = 0, h = 0;
+  rcCalcGridSize(bmin, bmax, c.cs, &w, &h);
+  const int longest = std::max(8, int(std::lround(s.tileSize / c.cs)));
+  split(w, longest, grid.columns, grid.cellsX);
+  split(h, longest, grid.rows, grid.cellsZ);
+  c.tileSize = std::max(grid.cellsX, grid.cellsZ);
+  // Cells beyond the tile's edge are voxelised too, so walls just outside it keep agents away.
+  c.borderSize = c.walkableRadius + 3;
+  c.width = grid.cellsX + 2 * c.borderSize;
+  c.height = grid.cellsZ + 2 * c.borderSize;
+  return grid;
+}
+
+// The voxel settings of tile (x, y): its square grown by the border, the level's full height.
+rcConfig tileConfig(const TileGrid& grid, int x, int y) {
+  rcConfig c = grid.config;
+  const float pad = float(c.borderSize) * c.cs, tw = grid.tileWidth(), td = grid.tileDepth();
+  c.bmin[0] = grid.bmin[0] + float(x) * tw - pad;
+  c.bmin[1] = grid.bmin[1];
+  c.bmin[2] = grid.bmin[2] + float(y) * td - pad;
+  c.bmax[0] = grid.bmin[0] + float(x + 1) * tw + pad;
+  c.bmax[1] = grid.bmax[1];
+  c.bmax[2] = grid.bmin[2] + float(y + 1) * td + pad;
   return c;
+}
+
+// Triangles per tile (each listed in every tile its bounds, grown by the border, overlap), stored
+// as one array with an offset per tile: tile i's triangles are tris[first[i] .. first[i + 1]).
+struct TileBins {
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> tris;
+};
+
+TileBins binTriangles(const NavGeometry& g, const TileGrid& grid) {
+  const float pad = float(grid.config.borderSize) * grid.config.cs;
+  auto cell = [](float v, float origin, float size, int count) {
+    return std::clamp(int((v - origin) / size), 0, count - 1);
+  };
+  struct Span {
+    int x0, x1, y0, y1;
+  };
+  auto span = [&](std::size_t t) {
+    Vec3 lo = g.vertices[g.indices[3 * t]], hi = lo;
+    for (int k = 1; k < 3; ++k) {
+      lo = glm::min(lo, g.vertices[g.indices[3 * t + k]]);
+      hi = glm::max(hi, g.vertices[g.indices[3 * t + k]]);
+    }
+    const float tw = grid.tileWidth(), td = grid.tileDepth();
+    return Span{cell(lo.x - pad, grid.bmin[0], tw, grid.columns), cell(hi.x + pad, grid.bmin[0], tw, grid.columns),
+                cell(lo.z - pad, grid.bmin[2], td, grid.rows), cell(hi.z + pad, grid.bmin[2], td, grid.rows)};
+  };
+  TileBins bins;
+  bins.first.assign(std::size_t(grid.columns) * std::size_t(grid.rows) + 1, 0);
+  auto each = [&](auto&& visit) {
+    for (std::size_t t = 0; t < g.triangleCount(); ++t) {
+      const Span s = span(t);
+      for (int y = s.y0; y <= s.y1; ++y)
+        for (int x = s.x0; x <= s.x1; ++x) visit(std::size_t(y) * std::size_t(grid.columns) + std::size_t(x), t);
+    }
+  };
+  each([&](std::size_t tile, std::size_t) { ++bins.first[tile + 1]; });
+  for (std::size_t i = 1; i < bins.first.size(); ++i) bins.first[i] += bins.first[i - 1];
+  bins.tris.resize(bins.first.back());
+  std::vector<std::uint32_t> fill(bins.first.begin(), bins.first.end() - 1);
+  each([&](std::size_t tile, std::size_t t) { bins.tris[fill[tile]++] = std::uint32_t(t); });
+  return bins;
 }
 
 // Voxelises the floors and walls and turns the open spans into a compact heightfield of regions.
 std::unique_ptr<rcCompactHeightfield, CompactFree> voxelise(rcContext& ctx, const rcConfig& c, const NavGeometry& g,
+                                                            const std::vector<int>& tris,
                                                             const std::vector<unsigned char>& areas) {
   std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, c.width, c.height, c.bmin, c.bmax, c.cs, c.ch)) return nullptr;
-  const std::vector<int> tris(g.indices.begin(), g.indices.end());
   if (!rcRasterizeTriangles(&ctx, &g.vertices[0].x, int(g.vertices.size()), tris.data(), areas.data(),
                             int(areas.size()), *solid, c.walkableClimb))
     return nullptr;
@@ -91,14 +175,15 @@ std::unique_ptr<rcCompactHeightfield, CompactFree> voxelise(rcContext& ctx, cons
   rcFilterWalkableLowHeightSpans(&ctx, c.walkableHeight, *solid);
   std::unique_ptr<rcCompactHeightfield, CompactFree> chf(rcAllocCompactHeightfield());
   if (!chf || !rcBuildCompactHeightfield(&ctx, c.walkableHeight, c.walkableClimb, *solid, *chf)) return nullptr;
+  solid.reset();  // the largest part of the working set, no longer needed
   if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *chf)) return nullptr;
   if (!rcBuildDistanceField(&ctx, *chf)) return nullptr;
-  if (!rcBuildRegions(&ctx, *chf, 0, c.minRegionArea, c.mergeRegionArea)) return nullptr;
+  if (!rcBuildRegions(&ctx, *chf, c.borderSize, c.minRegionArea, c.mergeRegionArea)) return nullptr;
   return chf;
 }
 
 bool pack(const rcConfig& c, const NavMeshBuildSettings& s, rcPolyMesh& pm, const rcPolyMeshDetail& dm,
-          NavMeshBlob& out) {
+          NavMeshBlob::Tile& out) {
   for (int i = 0; i < pm.npolys; ++i) pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
   dtNavMeshCreateParams p{};
   p.verts = pm.verts;
@@ -116,6 +201,8 @@ bool pack(const rcConfig& c, const NavMeshBuildSettings& s, rcPolyMesh& pm, cons
   p.walkableHeight = s.agentHeight;
   p.walkableRadius = s.agentRadius;
   p.walkableClimb = s.maxClimb;
+  p.tileX = out.x;
+  p.tileY = out.y;
   rcVcopy(p.bmin, pm.bmin);
   rcVcopy(p.bmax, pm.bmax);
   p.cs = c.cs;
@@ -126,70 +213,159 @@ bool pack(const rcConfig& c, const NavMeshBuildSettings& s, rcPolyMesh& pm, cons
   if (!dtCreateNavMeshData(&p, &data, &size)) return false;
   out.data.assign(data, data + size);
   dtFree(data);
-  out.polygons = pm.npolys;
-  out.cellSize = c.cs;
   return true;
 }
 
+// Builds one tile from its triangles; false (with `error`) when a step fails. A tile with nothing
+// walkable comes back with no data. Every voxel structure is freed on return.
+bool buildTile(rcContext& ctx, const rcConfig& c, const NavMeshBuildSettings& s, const NavGeometry& g,
+               const std::vector<int>& tris, const std::vector<unsigned char>& areas, NavMeshBlob::Tile& out,
+               int& polygons, std::string& error) {
+  auto chf = voxelise(ctx, c, g, tris, areas);
+  if (!chf) {
+    error = fmt::format("voxelisation failed in tile ({}, {})", out.x, out.y);
+    return false;
+  }
+  std::unique_ptr<rcContourSet, ContoursFree> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, c.maxSimplificationError, c.maxEdgeLen, *cset)) {
+    error = fmt::format("contours failed in tile ({}, {})", out.x, out.y);
+    return false;
+  }
+  if (cset->nconts == 0) return true;
+  std::unique_ptr<rcPolyMesh, PolyMeshFree> pm(rcAllocPolyMesh());
+  std::unique_ptr<rcPolyMeshDetail, DetailFree> dm(rcAllocPolyMeshDetail());
+  if (!pm || !dm || !rcBuildPolyMesh(&ctx, *cset, c.maxVertsPerPoly, *pm) ||
+      !rcBuildPolyMeshDetail(&ctx, *pm, *chf, c.detailSampleDist, c.detailSampleMaxError, *dm)) {
+    error = fmt::format("polygon mesh build failed in tile ({}, {})", out.x, out.y);
+    return false;
+  }
+  if (pm->npolys == 0) return true;
+  if (!pack(c, s, *pm, *dm, out)) {
+    error = fmt::format("tile ({}, {}) too large ({} vertices, {} polygons); lower the tile size", out.x, out.y,
+                        pm->nverts, pm->npolys);
+    return false;
+  }
+  polygons = pm->npolys;
+  return true;
+}
+
+int bitsFor(std::size_t n) {
+  int b = 0;
+  while ((std::size_t(1) << b) < n) ++b;
+  return b;
+}
+
+std::optional<std::string> checkInput(const NavGeometry& g) {
+  if (g.triangleCount() == 0 || g.vertices.empty()) return "no static geometry";
+  for (std::uint32_t i : g.indices)
+    if (i >= g.vertices.size())
+      return fmt::format("triangle index {} out of range ({} vertices)", i, g.vertices.size());
+  // One stray value would stretch the tile grid over everything.
+  for (std::size_t i = 0; i < g.vertices.size(); ++i)
+    if (!std::isfinite(g.vertices[i].x) || !std::isfinite(g.vertices[i].y) || !std::isfinite(g.vertices[i].z))
+      return fmt::format("vertex {} is not a finite point", i);
+  return std::nullopt;
+}
+
+// FNV-1a over 64-bit words, with a shift so high bits reach the low ones.
 void hashBytes(std::uint64_t& h, const void* p, std::size_t n) {
   const auto* b = static_cast<const unsigned char*>(p);
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 32;
+  }
+  for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+
+constexpr std::uint64_t kHashSeed = 1469598103934665603ull;
+
+}  // namespace
+
+namespace {
+
+std::optional<std::string> checkGrid(const TileGrid& grid, const NavMeshBuildSettings& s) {
+  if (grid.columns < 1 || grid.rows < 1) return "geometry has no floor area";
+  const double cells = double(grid.columns) * double(grid.rows) * double(grid.cellsX) * double(grid.cellsZ);
+  if (cells > double(s.maxGridCells))
+    return fmt::format("level of {:.0f} x {:.0f} units is beyond the build's bound of {} cells",
+                       grid.bmax[0] - grid.bmin[0], grid.bmax[2] - grid.bmin[2], s.maxGridCells);
+  return std::nullopt;
+}
+
+// Builds the tiles that have triangles, one after the other, into `blob`; false (with `error`)
+// when one fails. `mostPolygons` is the largest tile's count.
+bool buildTiles(const NavGeometry& g, const NavMeshBuildSettings& s, const TileGrid& grid, NavMeshBlob& blob,
+                int& mostPolygons, std::string& error) {
+  const std::vector<unsigned char> floors = markFloors(g, s.maxSlope);
+  const TileBins bins = binTriangles(g, grid);
+  rcContext ctx(false);
+  std::vector<int> tris;  // the tile's triangles, reused from tile to tile
+  std::vector<unsigned char> areas;
+  for (int y = 0; y < grid.rows; ++y) {
+    for (int x = 0; x < grid.columns; ++x) {
+      const std::size_t i = std::size_t(y) * std::size_t(grid.columns) + std::size_t(x);
+      if (bins.first[i] == bins.first[i + 1]) continue;
+      tris.clear();
+      areas.clear();
+      for (std::uint32_t k = bins.first[i]; k < bins.first[i + 1]; ++k) {
+        const std::uint32_t t = bins.tris[k];
+        for (int v = 0; v < 3; ++v) tris.push_back(int(g.indices[3 * t + v]));
+        areas.push_back(floors[t]);
+      }
+      NavMeshBlob::Tile tile{x, y, {}};
+      int polygons = 0;
+      if (!buildTile(ctx, tileConfig(grid, x, y), s, g, tris, areas, tile, polygons, error)) return false;
+      if (tile.data.empty()) continue;
+      blob.polygons += polygons;
+      mostPolygons = std::max(mostPolygons, polygons);
+      blob.tiles.push_back(std::move(tile));
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshBuildSettings& s, std::string& error) {
-  if (g.triangleCount() == 0 || g.vertices.empty()) {
-    error = "no static geometry";
+  if (auto bad = checkInput(g)) {
+    error = *bad;
     return std::nullopt;
-  }
-  for (std::uint32_t i : g.indices) {
-    if (i >= g.vertices.size()) {
-      error = fmt::format("triangle index {} out of range ({} vertices)", i, g.vertices.size());
-      return std::nullopt;
-    }
   }
   float bmin[3], bmax[3];
   rcCalcBounds(&g.vertices[0].x, int(g.vertices.size()), bmin, bmax);
-  const rcConfig c = makeConfig(s, bmin, bmax);
-  if (c.width < 1 || c.height < 1) {
-    error = "geometry has no floor area";
-    return std::nullopt;
-  }
-  rcContext ctx(false);
-  auto chf = voxelise(ctx, c, g, markFloors(g, s.maxSlope));
-  if (!chf) {
-    error = "voxelisation failed";
-    return std::nullopt;
-  }
-  std::unique_ptr<rcContourSet, ContoursFree> cset(rcAllocContourSet());
-  std::unique_ptr<rcPolyMesh, PolyMeshFree> pm(rcAllocPolyMesh());
-  std::unique_ptr<rcPolyMeshDetail, DetailFree> dm(rcAllocPolyMeshDetail());
-  if (!cset || !pm || !dm || !rcBuildContours(&ctx, *chf, c.maxSimplificationError, c.maxEdgeLen, *cset) ||
-      !rcBuildPolyMesh(&ctx, *cset, c.maxVertsPerPoly, *pm) ||
-      !rcBuildPolyMeshDetail(&ctx, *pm, *chf, c.detailSampleDist, c.detailSampleMaxError, *dm)) {
-    error = "polygon mesh build failed";
-    return std::nullopt;
-  }
-  if (pm->npolys == 0) {
-    error = "no walkable surface";
+  const TileGrid grid = makeGrid(s, bmin, bmax);
+  if (auto bad = checkGrid(grid, s)) {
+    error = *bad;
     return std::nullopt;
   }
   NavMeshBlob blob;
-  if (!pack(c, s, *pm, *dm, blob)) {
-    error = fmt::format("mesh too large for one tile ({} vertices, {} polygons); raise the cell size", pm->nverts,
-                        pm->npolys);
+  blob.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
+  blob.tileWidth = grid.tileWidth();
+  blob.tileDepth = grid.tileDepth();
+  blob.cellSize = grid.config.cs;
+  int mostPolygons = 0;
+  if (!buildTiles(g, s, grid, blob, mostPolygons, error)) return std::nullopt;
+  if (blob.tiles.empty()) {
+    error = "no walkable surface";
+    return std::nullopt;
+  }
+  if (bitsFor(blob.tiles.size()) + bitsFor(std::size_t(mostPolygons)) > kMaxRefBits) {
+    error = fmt::format("{} tiles of up to {} polygons are more than one mesh can address; change the tile size",
+                        blob.tiles.size(), mostPolygons);
     return std::nullopt;
   }
   return blob;
 }
 
 std::uint64_t buildKey(const NavGeometry& g, const NavMeshBuildSettings& s) {
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = kHashSeed;
   hashBytes(h, g.vertices.data(), g.vertices.size() * sizeof(Vec3));
   hashBytes(h, g.indices.data(), g.indices.size() * sizeof(std::uint32_t));
-  const float f[] = {s.cellSize, s.cellHeight, s.agentRadius,   s.agentHeight,
-                     s.maxClimb, s.maxSlope,   s.maxEdgeLength, s.minRegionSize};
+  const float f[] = {s.cellSize, s.cellHeight,    s.agentRadius,   s.agentHeight, s.maxClimb,
+                     s.maxSlope, s.maxEdgeLength, s.minRegionSize, s.tileSize};
   hashBytes(h, f, sizeof f);
   hashBytes(h, &s.maxGridCells, sizeof s.maxGridCells);
   return h;
@@ -202,20 +378,92 @@ std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::str
   return dir / fmt::format("{}-{:016x}.navmesh", safe, key);
 }
 
-std::optional<NavMeshBlob> readCached(const std::filesystem::path& file) {
+// Cache file layout, little-endian as written by this machine:
+//   magic[8], u32 tiles, f32 origin[3], f32 tileWidth, f32 tileDepth, f32 cellSize, i32 polygons,
+//   per tile: i32 x, i32 y, u32 size, size bytes of tile data;
+//   u64 hash of everything after the magic.
+namespace {
+
+struct HashingReader {
+  std::ifstream& in;
+  std::uint64_t hash = kHashSeed;
+  template <class T>
+  bool get(T& v) {
+    return bytes(&v, sizeof v);
+  }
+  bool bytes(void* p, std::size_t n) {
+    in.read(static_cast<char*>(p), std::streamsize(n));
+    if (!in || in.gcount() != std::streamsize(n)) return false;
+    hashBytes(hash, p, n);
+    return true;
+  }
+};
+
+struct HashingWriter {
+  std::ofstream& out;
+  std::uint64_t hash = kHashSeed;
+  template <class T>
+  void put(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void bytes(const void* p, std::size_t n) {
+    out.write(static_cast<const char*>(p), std::streamsize(n));
+    hashBytes(hash, p, n);
+  }
+};
+
+std::optional<std::string> readBody(HashingReader& r, NavMeshBlob& blob) {
+  std::uint32_t count = 0;
+  if (!r.get(count) || !r.get(blob.origin) || !r.get(blob.tileWidth) || !r.get(blob.tileDepth) ||
+      !r.get(blob.cellSize) || !r.get(blob.polygons))
+    return "it ends inside its header";
+  if (count == 0 || count > kMaxCachedTiles) return fmt::format("it claims {} tiles", count);
+  blob.tiles.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    NavMeshBlob::Tile& t = blob.tiles[i];
+    std::uint32_t size = 0;
+    if (!r.get(t.x) || !r.get(t.y) || !r.get(size)) return fmt::format("it ends inside tile {}", i);
+    if (size == 0 || size > kMaxCachedTileBytes) return fmt::format("tile {} claims {} bytes", i, size);
+    t.data.resize(size);
+    if (!r.bytes(t.data.data(), size)) return fmt::format("it ends inside tile {}", i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<NavMeshBlob> readCached(const std::filesystem::path& file, std::string& problem) {
+  problem.clear();
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   char magic[sizeof kCacheMagic];
-  NavMeshBlob blob;
-  std::uint64_t size = 0;
   in.read(magic, sizeof magic);
-  in.read(reinterpret_cast<char*>(&blob.polygons), sizeof blob.polygons);
-  in.read(reinterpret_cast<char*>(&blob.cellSize), sizeof blob.cellSize);
-  in.read(reinterpret_cast<char*>(&size), sizeof size);
-  if (!in || std::memcmp(magic, kCacheMagic, sizeof magic) != 0 || size > (1ull << 30)) return std::nullopt;
-  blob.data.resize(size);
-  in.read(reinterpret_cast<char*>(blob.data.data()), std::streamsize(size));
-  if (!in || in.gcount() != std::streamsize(size)) return std::nullopt;
+  if (!in || std::memcmp(magic, kCacheMagic, kMagicFamily) != 0) {
+    problem = "damaged: not a navigation mesh file";
+    return std::nullopt;
+  }
+  if (std::memcmp(magic, kCacheMagic, sizeof magic) != 0) {
+    problem = fmt::format("written in format {} (this build reads {})", std::string(magic + kMagicFamily, 3),
+                          std::string(kCacheMagic + kMagicFamily, 3));
+    return std::nullopt;
+  }
+  HashingReader r{in};
+  NavMeshBlob blob;
+  if (auto bad = readBody(r, blob)) {
+    problem = "damaged: " + *bad;
+    return std::nullopt;
+  }
+  const std::uint64_t computed = r.hash;
+  std::uint64_t stored = 0;
+  in.read(reinterpret_cast<char*>(&stored), sizeof stored);
+  if (!in || stored != computed) {
+    problem = "damaged: its contents do not match their checksum";
+    return std::nullopt;
+  }
+  if (in.peek() != std::ifstream::traits_type::eof()) {
+    problem = "damaged: bytes follow its end";
+    return std::nullopt;
+  }
   return blob;
 }
 
@@ -226,12 +474,21 @@ bool writeCached(const std::filesystem::path& file, const NavMeshBlob& blob) {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    const std::uint64_t size = blob.data.size();
     out.write(kCacheMagic, sizeof kCacheMagic);
-    out.write(reinterpret_cast<const char*>(&blob.polygons), sizeof blob.polygons);
-    out.write(reinterpret_cast<const char*>(&blob.cellSize), sizeof blob.cellSize);
-    out.write(reinterpret_cast<const char*>(&size), sizeof size);
-    out.write(reinterpret_cast<const char*>(blob.data.data()), std::streamsize(size));
+    HashingWriter w{out};
+    w.put(std::uint32_t(blob.tiles.size()));
+    w.put(blob.origin);
+    w.put(blob.tileWidth);
+    w.put(blob.tileDepth);
+    w.put(blob.cellSize);
+    w.put(blob.polygons);
+    for (const NavMeshBlob::Tile& t : blob.tiles) {
+      w.put(t.x);
+      w.put(t.y);
+      w.put(std::uint32_t(t.data.size()));
+      w.bytes(t.data.data(), t.data.size());
+    }
+    out.write(reinterpret_cast<const char*>(&w.hash), sizeof w.hash);
     if (!out) return false;
   }
   // Renamed into place so a reader never sees half a file.

@@ -10,14 +10,24 @@
 
 namespace ns::navdetail {
 
-/// A built single-tile navigation mesh in the mesh library's serialised form.
+/// A built navigation mesh: a grid of equal tiles, each in the mesh library's serialised form.
+/// Tiles with nothing walkable are left out.
 struct NavMeshBlob {
-  std::vector<unsigned char> data;
-  int polygons = 0;
+  struct Tile {
+    int x = 0;  ///< column of the grid, along world x
+    int y = 0;  ///< row of the grid, along world z
+    std::vector<unsigned char> data;
+  };
+  std::vector<Tile> tiles;
+  Vec3 origin{0};       ///< the corner of tile (0, 0) with the least x and z
+  float tileWidth = 0;  ///< size of a tile along x in world units
+  float tileDepth = 0;  ///< size of a tile along z in world units
+  int polygons = 0;     ///< in all tiles
   float cellSize = 0;
 };
 
-/// Voxelises the triangles and builds the mesh; nothing (with `error` set) when nothing is walkable.
+/// Voxelises the triangles one tile at a time and builds the mesh; nothing (with `error` set) when
+/// nothing is walkable or the level is beyond the build's bounds.
 std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
                                             std::string& error);
 
@@ -25,9 +35,10 @@ std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& geometry, const N
 std::uint64_t buildKey(const NavGeometry& geometry, const NavMeshBuildSettings& settings);
 /// The cache entry of one scene ("NAME-KEY.navmesh").
 std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::string& name, std::uint64_t key);
-/// Reads a cached blob; nothing when absent or damaged.
-std::optional<NavMeshBlob> readCached(const std::filesystem::path& file);
-/// Writes a blob and drops older entries of the same scene; false when the folder cannot be written.
+/// Reads a cached mesh. Nothing when the file is absent (`problem` empty) or cannot be used:
+/// written in another format or damaged (`problem` says which and where).
+std::optional<NavMeshBlob> readCached(const std::filesystem::path& file, std::string& problem);
+/// Writes a mesh and drops older entries of the same scene; false when the folder cannot be written.
 bool writeCached(const std::filesystem::path& file, const NavMeshBlob& blob);
 
 }  // namespace ns::navdetail
