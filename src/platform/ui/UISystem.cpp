@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
 
@@ -26,11 +27,27 @@ bool underAnotherCanvas(const Canvas& c) {
 }
 
 // The UI components of one object, found in one pass. Exact type tests first: the walk runs per
-// touch per frame, and a cast per component and question dominated its cost.
+// touch per frame, and a cast per component and question dominated its cost. The graphics sit in
+// a small inline list, so the walk allocates nothing for the usual one or two per object.
 struct Parts {
   const RectTransform* rect = nullptr;
+  bool canvas = false;
   bool blocked = false;
-  std::vector<UIGraphic*> graphics;
+  std::array<UIGraphic*, 4> inlineGraphics{};
+  std::size_t graphicCount = 0;
+  std::vector<UIGraphic*> moreGraphics;  // past the inline ones (rare)
+
+  void add(UIGraphic* g) {
+    if (graphicCount < inlineGraphics.size()) inlineGraphics[graphicCount] = g;
+    else moreGraphics.push_back(g);
+    ++graphicCount;
+  }
+  template <class F>
+  void forEachGraphic(F&& f) const {
+    const std::size_t n = std::min(graphicCount, inlineGraphics.size());
+    for (std::size_t i = 0; i < n; ++i) f(inlineGraphics[i]);
+    for (UIGraphic* g : moreGraphics) f(g);
+  }
 };
 
 Parts partsOf(const GameObject& obj, bool blockedAbove) {
@@ -45,9 +62,11 @@ Parts partsOf(const GameObject& obj, bool blockedAbove) {
       const auto* g = static_cast<const CanvasGroup*>(c.get());
       if (g->enabled()) p.blocked = (g->ignoreParentGroups ? false : p.blocked) || !g->blocksRaycasts;
     } else if (t == typeid(UIImage) || t == typeid(UIText)) {
-      p.graphics.push_back(static_cast<UIGraphic*>(c.get()));
+      p.add(static_cast<UIGraphic*>(c.get()));
+    } else if (t == typeid(Canvas)) {
+      p.canvas = true;
     } else if (auto* g = dynamic_cast<UIGraphic*>(c.get())) {
-      p.graphics.push_back(g);
+      p.add(g);
     }
   }
   return p;
@@ -68,7 +87,7 @@ void walk(const GameObject& obj, const glm::mat4& parentWorld, const Rect& paren
           bool blocked, F& visit) {
   if (!obj.activeInHierarchy()) return;
   const Parts parts = partsOf(obj, blocked);
-  const Rect rect = parts.rect ? parts.rect->placeIn(parentRect) : canvasRect;
+  const Rect rect = !parts.rect ? canvasRect : parts.canvas ? parts.rect->placeIn(parentRect) : parts.rect->layOut(parentRect);
   const glm::mat4 world = parentWorld * obj.transform().localMatrix();
   visit(Visit{obj, parts, world, rect});
   for (const auto& ch : obj.children()) walk(*ch, world, rect, canvasRect, parts.blocked, visit);
@@ -112,12 +131,12 @@ std::vector<UIHit> UISystem::raycastAll(Vec2 screenPoint) const {
     if (v.parts.blocked || !v.parts.rect) return;
     Vec2 local;
     bool inside = false, computed = false;
-    for (UIGraphic* g : v.parts.graphics) {
-      if (!g->enabled() || !g->raycastTarget) continue;
+    v.parts.forEachGraphic([&](UIGraphic* g) {
+      if (!g->enabled() || !g->raycastTarget) return;
       if (!computed) inside = toLocal(v.world, screenPoint, local) && v.rect.contains(local);
       computed = true;
       if (inside) hits.push_back({const_cast<GameObject*>(&v.obj), g});
-    }
+    });
   };
   for (Canvas* c : rootCanvases(*world_)) walkCanvas(*c, visit);
   std::reverse(hits.begin(), hits.end());
