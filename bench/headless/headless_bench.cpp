@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "LevelChoice.h"
@@ -31,8 +32,15 @@ void loadLevel(ns::World& world, int level) {
 struct Mission {
   double runTime = 0;
   double wallTime = 0;
+  double cpuTime = 0;  // of this thread: steadier than wall time on a shared machine
   long frames = 0;
 };
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 /// One headless autoplay mission of level 1 after `missions` missions of warm-up in the same world.
 Mission autoplayMission(int missions = 1) {
@@ -51,6 +59,7 @@ Mission autoplayMission(int missions = 1) {
   }
   Mission m;
   const auto t0 = Clock::now();
+  const double cpu0 = threadCpuSeconds();
   while (!bot->done() && m.runTime < 900 * missions) {
     bot->beforeFrame(world, m.runTime);
     world.step(kDt);
@@ -58,6 +67,7 @@ Mission autoplayMission(int missions = 1) {
     ++m.frames;
   }
   m.wallTime = std::chrono::duration<double>(Clock::now() - t0).count();
+  m.cpuTime = threadCpuSeconds() - cpu0;
   return m;
 }
 
@@ -107,14 +117,17 @@ BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--mission") == 0) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::vector<double> speeds;
+    std::vector<double> speeds, cpuSpeeds;
     for (int i = 0; i < runs; ++i) {
       const Mission m = autoplayMission();
       speeds.push_back(m.wallTime > 0 ? m.runTime / m.wallTime : 0);
-      std::printf("run %d: %.1f s of run time, %ld frames, %.3f s wall: %.0f times real time\n", i + 1, m.runTime,
-                  m.frames, m.wallTime, speeds.back());
+      cpuSpeeds.push_back(m.cpuTime > 0 ? m.runTime / m.cpuTime : 0);
+      std::printf("run %d: %.1f s of run time, %ld frames, %.3f s wall, %.3f s cpu: %.0f times real time\n", i + 1,
+                  m.runTime, m.frames, m.wallTime, m.cpuTime, speeds.back());
     }
     std::sort(speeds.begin(), speeds.end());
+    std::sort(cpuSpeeds.begin(), cpuSpeeds.end());
+    std::printf("by cpu time of the thread: %.0f times real time (median)\n", cpuSpeeds[cpuSpeeds.size() / 2]);
     std::printf("headless autoplay mission: %.0f times real time (median of %d)\n", speeds[speeds.size() / 2], runs);
     return 0;
   }
