@@ -11,6 +11,7 @@
 #include "LevelChoice.h"
 #include "Runner.h"
 #include "Settings.h"
+#include "WindowScriptedInput.h"
 #include "automation/Automation.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 constexpr const char* kGameScene = "GameScene";
 
 bool wantsAutomation(const Options& o) { return !o.script.empty() || o.autoplay || !o.report.empty(); }
+// A script or the bot plays instead of a person (a report alone only watches a person's run).
+bool automatedPlay(const Options& o) { return !o.script.empty() || o.autoplay; }
 
 std::unique_ptr<Automation> makeAutomation(const Options& o, std::string& error) {
 #ifdef NS_HAVE_AUTOMATION
@@ -44,11 +47,13 @@ std::unique_ptr<Automation> makeAutomation(const Options& o, std::string& error)
 #endif
 }
 
-ns::WindowSettings windowSettings(const Settings& s, bool hidden) {
+// `fixedSize`: headless frames and automated windows keep one size (the layout, and so every tap
+// of a script, then lands in the same place), so runs repeat exactly.
+ns::WindowSettings windowSettings(const Settings& s, bool hidden, bool fixedSize) {
   ns::WindowSettings w;
-  w.width = hidden ? 1280 : s.width;  // headless frames keep one size, so runs repeat exactly
-  w.height = hidden ? 720 : s.height;
-  w.fullscreen = !hidden && s.fullscreen;
+  w.width = fixedSize ? 1280 : s.width;
+  w.height = fixedSize ? 720 : s.height;
+  w.fullscreen = !fixedSize && s.fullscreen;
   w.vsync = s.vsync;
   w.frameCap = s.frameCap;
   w.hidden = hidden;
@@ -141,18 +146,20 @@ int runApp(const Options& o) {
   std::unique_ptr<ns::RenderSystem> hiddenRenderer;
   ns::RenderSystem* windowRenderer = nullptr;
   if (!o.headless) {
-    auto render = ns::RenderSystem::create(windowSettings(settings, false));
+    auto render = ns::RenderSystem::create(windowSettings(settings, false, automatedPlay(o)));
     if (!render) {
       std::cerr << "nightscope: the window could not be opened (see the log); try --headless\n";
       return 1;
     }
     windowRenderer = render.get();
+    // A script or the bot plays through scripted input; the window still delivers close and focus.
+    if (automatedPlay(o)) world.addSystem(std::make_unique<ns::Input>(std::make_unique<WindowScriptedInput>()));
     ns::installEngineServices(world, engine);
     world.addSystem(std::move(render));
   } else {
     ns::installEngineServices(world, engine);
     if (!o.screenshot.empty()) {
-      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, true));
+      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, true, true));
       if (!hiddenRenderer) spdlog::error("no hidden renderer for the screenshot; it will not be written");
     }
   }
@@ -161,7 +168,7 @@ int runApp(const Options& o) {
 
   if (int code = openFirstScene(world, o)) return code;
 
-  RunConfig run{o.fps, o.frames, o.seconds, o.screenshot, o.screenshotAt, automation.get()};
+  RunConfig run{o.fps, o.frames, o.seconds, o.screenshot, o.screenshotAt, automation.get(), automatedPlay(o)};
   const RunResult result =
       windowRenderer ? runWindowed(world, *windowRenderer, run) : runHeadless(world, run, hiddenRenderer.get());
   return finish(world, result, automation.get());

@@ -9,7 +9,7 @@ struct Options {
   std::string profileDir;  ///< empty: the XDG data folder
   std::string assetsDir;   ///< empty: the built-in assets folder
   std::uint64_t seed = 1;
-  double fps = 60;                ///< headless frame rate
+  double fps = 60;                ///< frame rate of fixed steps (headless, or a script or the bot)
   std::optional<long> frames;     ///< stop after this many frames
   std::optional<double> seconds;  ///< stop after this much run time
   std::string scene;              ///< start in this scene instead of "GameScene"

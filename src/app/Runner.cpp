@@ -81,14 +81,21 @@ RunResult runWindowed(ns::World& world, ns::RenderSystem& render, const RunConfi
   Loop loop(world, config);
   auto last = Clock::now();
   const ns::Input* input = world.system<ns::Input>();
+  // A script or the bot steps fixed frames of 1/fps whatever the real clock and the focus do, so an
+  // automated run repeats exactly (and matches the same run headless); vsync or the frame cap
+  // still pace the frames shown.
   while (!loop.finished()) {
-    const auto now = Clock::now();
-    const double real = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxRealFrame);
-    last = now;
-    // Away from the window the game stands still; the time scale the game set is left alone.
-    const bool focused = !input || input->hasFocus();
-    world.setClockRunning(focused);
-    loop.step(real, focused);
+    if (config.fixedSteps) {
+      loop.step(1.0 / config.fps);
+    } else {
+      const auto now = Clock::now();
+      const double real = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxRealFrame);
+      last = now;
+      // Away from the window the game stands still; the time scale the game set is left alone.
+      const bool focused = !input || input->hasFocus();
+      world.setClockRunning(focused);
+      loop.step(real, focused);
+    }
     render.present();
     if (loop.screenshotDue()) loop.saved(render.saveScreenshot(config.screenshot));
   }

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "AppProcess.h"
 #include "missions/GameController.h"
@@ -114,6 +117,40 @@ TEST(WindowedEndToEnd, TheExecutableOpensItsWindowAndDrawsTheMission) {
   EXPECT_NE(r.output.find("screenshot at"), std::string::npos) << r.output;
   ASSERT_TRUE(fs::exists(png)) << r.output;
   EXPECT_GT(fs::file_size(png), 10000u) << "a drawn frame, not an empty one";
+}
+
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A script drives the windowed executable: it taps the briefing's start button, then the zoom
+// control that only exists in play (a missing control would fail the run with exit code 3). The
+// window steps fixed frames, so its report is the same run headless, byte for byte.
+TEST(WindowedEndToEnd, AScriptStartsPlayInAWindowAndRepeatsTheHeadlessRun) {
+  if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is missing (scripts/setup installs xvfb and xauth)";
+  const fs::path dir = nstest::tempPath("windowed-script");
+  fs::create_directories(dir);
+  const fs::path script = dir / "steps.json";
+  std::ofstream(script) << R"([{"at": 1.5, "tap_op": "GameUiManager.StartTheGame"},
+                               {"at": 3, "tap_op": "GameUiManager.CheckZoomstatus"},
+                               {"at": 3.5, "quit": true}])";
+  const fs::path png = artifacts() / "window_script_play.png";
+  fs::remove(png);
+  const std::string common = " --script " + script.string() + " --assets " + (nstest::fixtures() / "game").string();
+  const auto windowed = nstest::runCommand(
+      "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24' " + nstest::appExe() + " --mute" + common +
+      " --report " + (dir / "window.json").string() + " --profile-dir " + (dir / "w").string() + " --screenshot " +
+      png.string() + " --screenshot-at 2.5");
+  const auto headless = nstest::runCommand(nstest::appExe() + " --headless" + common + " --report " +
+                                           (dir / "headless.json").string() + " --profile-dir " + (dir / "h").string());
+  EXPECT_EQ(windowed.exitCode, 0) << windowed.output;
+  EXPECT_EQ(headless.exitCode, 0) << headless.output;
+  EXPECT_TRUE(fs::exists(png)) << windowed.output;
+  const std::string report = readAll(dir / "window.json");
+  EXPECT_NE(report.find("\"exitCode\": 0"), std::string::npos) << report;
+  EXPECT_EQ(report, readAll(dir / "headless.json"));
+  fs::remove_all(dir);
 }
 
 TEST(WindowedEndToEnd, BriefingScopeAndResultPagesAreDrawnAndDiffer) {

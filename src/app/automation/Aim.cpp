@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "enemies/ZombieBehaviour.h"
 #include "missions/VictimBehaviour.h"
@@ -68,6 +70,48 @@ bool inClearView(ns::World& world, const AimTarget& t) {
   return castFrom(world, eye->position(), glm::normalize(d), hit) && hitMatches(hit, t, true);
 }
 
+// A ray near a collider still counts as near within this share of its bounding radius, plus this
+// much (shape margins, poses a step behind): the test below must only ever say yes too often.
+constexpr float kReachSlack = 1.25f;
+constexpr float kReachMargin = 0.25f;  // m
+
+/// Radius of a sphere about the shape's centre that holds the whole collider, m; infinite for
+/// meshes (not worth bounding here).
+float boundingRadius(const ns::Collider& c) {
+  const ns::ColliderShape s = c.description();
+  const ns::Vec3 scale = glm::abs(c.transform().lossyScale());
+  const float most = std::max({scale.x, scale.y, scale.z});
+  switch (s.kind) {
+    case ns::ColliderShape::Kind::Box:
+      return 0.5f * glm::length(s.size * scale);
+    case ns::ColliderShape::Kind::Sphere:
+      return s.radius * most;
+    case ns::ColliderShape::Kind::Capsule:
+      return std::max(s.radius, 0.5f * s.height) * most;
+    case ns::ColliderShape::Kind::Mesh:
+      break;
+  }
+  return std::numeric_limits<float>::infinity();
+}
+
+/// The ray from `origin` along unit `dir` passes near a collider of `t`'s zombie that could count
+/// as a hit on it (with `anyPart`, any collider; else those tagged as its part). A quick, generous
+/// test: when it says no, the cast could not have matched, so it is skipped.
+bool rayMayReach(const ns::Vec3& origin, const ns::Vec3& dir, const AimTarget& t, bool anyPart) {
+  const ZombieBehaviour* z = t.zombie.get();
+  if (!z) return true;
+  for (const ns::Collider* c : z->gameObject().getComponentsInChildren<ns::Collider>(true)) {
+    if (!anyPart && !c->gameObject().compareTag(tagOf(t.kind))) continue;
+    const float r = boundingRadius(*c) * kReachSlack + kReachMargin;
+    if (!std::isfinite(r)) return true;
+    const ns::Vec3 v = c->transform().transformPoint(c->center) - origin;
+    const float along = glm::dot(v, dir);
+    const float away2 = glm::dot(v, v) - (along > 0 ? along * along : 0);
+    if (away2 <= r * r) return true;
+  }
+  return false;
+}
+
 /// The collider objects of `root`'s subtree whose own tag is `tag`, in tree order.
 std::vector<ns::GameObject*> taggedParts(const ns::GameObject& root, const char* tag) {
   std::vector<ns::GameObject*> out;
@@ -125,9 +169,12 @@ std::optional<AimTarget> nearestTarget(ns::World& world, AimPart part, bool clea
 
 bool crosshairOn(ns::World& world, const AimTarget& target, bool anyPart) {
   const ns::Transform* aim = aimPoint();
+  if (!aim || !target.alive()) return false;
+  const ns::Vec3 origin = aim->position(), dir = aim->forward();
+  // Most frames the view is still turning towards the zombie: no ray needs to be cast then.
+  if (target.kind != AimPart::Civilian && !rayMayReach(origin, glm::normalize(dir), target, anyPart)) return false;
   ns::RaycastHit hit;
-  return aim && target.alive() && castFrom(world, aim->position(), aim->forward(), hit) &&
-         hitMatches(hit, target, anyPart);
+  return castFrom(world, origin, dir, hit) && hitMatches(hit, target, anyPart);
 }
 
 ns::Vec2 ViewTurner::freeSpot(const ns::World& world) const {

@@ -167,7 +167,8 @@ Driver::Status Autoplay::hunt(Frame& f) {
     }
     targetSince_ = f.now;
   }
-  if (crosshairOn(f.world, *target_) && f.now >= nextShot_) {
+  // The crosshair's ray is cast only once the rifle is ready to fire again.
+  if (f.now >= nextShot_ && crosshairOn(f.world, *target_)) {
     turner_.lift(f.input);
     nextShot_ = f.now + kShotPause;
     targetSince_ = f.now;  // a shot is progress: the target gets its full time again

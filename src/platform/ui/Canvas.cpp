@@ -27,9 +27,11 @@ void Canvas::apply() {
   GameObject* parent = gameObject().parent();
   if (parent && parent->getComponentInParent<Canvas>()) return;  // nested canvases follow their parent
   const float s = scaleFactor();
-  transform().setLocalPosition(Vec3(0));
-  transform().setLocalRotation(Quat(1, 0, 0, 0));
-  transform().setLocalScale(Vec3(s, s, 1));
+  // Only real changes touch the transform: a touch makes every pose under the canvas recompute.
+  Transform& tf = transform();
+  if (tf.localPosition() != Vec3(0)) tf.setLocalPosition(Vec3(0));
+  if (tf.localRotation() != Quat(1, 0, 0, 0)) tf.setLocalRotation(Quat(1, 0, 0, 0));
+  if (tf.localScale() != Vec3(s, s, 1)) tf.setLocalScale(Vec3(s, s, 1));
 }
 
 NS_REGISTER_COMPONENT(Canvas) {

@@ -6,7 +6,7 @@
 
 namespace ns {
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   /// The layout's design size in canvas units.
   Vec2 referenceResolution{1280, 720};

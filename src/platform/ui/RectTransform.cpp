@@ -43,6 +43,10 @@ void RectTransform::sync() const {
 // updates anchoredPosition; when neither changed, the transform follows the parent's layout.
 Rect RectTransform::placeIn(const Rect& pr) const {
   if (const Canvas* c = gameObject().getComponent<Canvas>()) return {Vec2(0), c->size()};  // places itself
+  return layOut(pr);
+}
+
+Rect RectTransform::layOut(const Rect& pr) const {
   const Vec2 refPoint = pr.min + pr.size * (anchorMin + (anchorMax - anchorMin) * pivot);
   Transform& tf = gameObject().transform();
   const Vec3 local = tf.localPosition();
@@ -50,8 +54,9 @@ Rect RectTransform::placeIn(const Rect& pr) const {
   if (movedByTransform) {
     // Components are never const objects; the const query only brings the field up to date.
     const_cast<RectTransform*>(this)->anchoredPosition = Vec2(local) - refPoint;
-  } else {
-    tf.setLocalPosition(Vec3(refPoint + anchoredPosition, local.z));
+  } else if (const Vec3 placed(refPoint + anchoredPosition, local.z); placed != local) {
+    // Left alone when already in place: a touch makes every pose below recompute.
+    tf.setLocalPosition(placed);
   }
   lastAnchored_ = anchoredPosition;
   lastLocal_ = Vec2(tf.localPosition());

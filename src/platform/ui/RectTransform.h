@@ -36,6 +36,8 @@ class RectTransform : public Component {
   void sync() const;
   /// sync() against a parent rectangle the caller already knows (walks over a whole canvas); returns rect().
   Rect placeIn(const Rect& parentRect) const;
+  /// placeIn() for an object the caller knows carries no canvas (canvas walks).
+  Rect layOut(const Rect& parentRect) const;
 
   void onCreate() override { sync(); }
 

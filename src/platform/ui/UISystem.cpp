@@ -1,8 +1,10 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -25,29 +27,72 @@ bool underAnotherCanvas(const Canvas& c) {
   return false;
 }
 
-// The UI components of one object, found in one pass. Exact type tests first: the walk runs per
-// touch per frame, and a cast per component and question dominated its cost.
+// The UI components of one object, found in one pass. The graphics sit in a small inline list, so
+// the walk allocates nothing for the usual one or two per object.
 struct Parts {
   const RectTransform* rect = nullptr;
+  bool canvas = false;
   bool blocked = false;
-  std::vector<UIGraphic*> graphics;
+  std::array<UIGraphic*, 4> inlineGraphics{};
+  std::size_t graphicCount = 0;
+  std::vector<UIGraphic*> moreGraphics;  // past the inline ones (rare)
+
+  void add(UIGraphic* g) {
+    if (graphicCount < inlineGraphics.size()) inlineGraphics[graphicCount] = g;
+    else moreGraphics.push_back(g);
+    ++graphicCount;
+  }
+  template <class F>
+  void forEachGraphic(F&& f) const {
+    const std::size_t n = std::min(graphicCount, inlineGraphics.size());
+    for (std::size_t i = 0; i < n; ++i) f(inlineGraphics[i]);
+    for (UIGraphic* g : moreGraphics) f(g);
+  }
 };
 
-Parts partsOf(const GameObject& obj, bool blockedAbove) {
+enum Kind : int { kOther, kRect, kGroup, kGraphic, kCanvas };
+
+Kind kindOf(const Component& c) {
+  if (dynamic_cast<const RectTransform*>(&c)) return kRect;
+  if (dynamic_cast<const CanvasGroup*>(&c)) return kGroup;
+  if (dynamic_cast<const Canvas*>(&c)) return kCanvas;
+  if (dynamic_cast<const UIGraphic*>(&c)) return kGraphic;
+  return kOther;
+}
+
+// What each component type is to the walk, decided once per type: the walk runs per touch per
+// frame, and a cast or a type name comparison per component and question dominated its cost.
+Kind cachedKind(const Component& c, UISystem::KindCache& cache) {
+  const void* type = &typeid(c);
+  for (const auto& [t, k] : cache)
+    if (t == type) return static_cast<Kind>(k);
+  const Kind k = kindOf(c);
+  cache.emplace_back(type, k);
+  return k;
+}
+
+Parts partsOf(const GameObject& obj, bool blockedAbove, UISystem::KindCache& cache) {
   Parts p;
   p.blocked = blockedAbove;
   for (const auto& c : obj.components()) {
     if (c->destroyed()) continue;
-    const std::type_info& t = typeid(*c);
-    if (t == typeid(RectTransform)) {
-      if (!p.rect) p.rect = static_cast<const RectTransform*>(c.get());
-    } else if (t == typeid(CanvasGroup)) {
-      const auto* g = static_cast<const CanvasGroup*>(c.get());
-      if (g->enabled()) p.blocked = (g->ignoreParentGroups ? false : p.blocked) || !g->blocksRaycasts;
-    } else if (t == typeid(UIImage) || t == typeid(UIText)) {
-      p.graphics.push_back(static_cast<UIGraphic*>(c.get()));
-    } else if (auto* g = dynamic_cast<UIGraphic*>(c.get())) {
-      p.graphics.push_back(g);
+    switch (cachedKind(*c, cache)) {
+      case kRect:
+        if (!p.rect) p.rect = static_cast<const RectTransform*>(c.get());
+        break;
+      case kGroup: {
+        const auto* g = static_cast<const CanvasGroup*>(c.get());
+        if (g->enabled()) p.blocked = (g->ignoreParentGroups ? false : p.blocked) || !g->blocksRaycasts;
+        break;
+      }
+      case kGraphic:
+        p.add(static_cast<UIGraphic*>(c.get()));
+        break;
+      case kCanvas:
+        p.canvas = true;
+        break;
+      case kOther:
+        break;
     }
   }
   return p;
@@ -65,24 +110,24 @@ struct Visit {
 // layout on the way so that each rectangle is computed once per walk.
 template <class F>
 void walk(const GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect, const Rect& canvasRect,
-          bool blocked, F& visit) {
+          bool blocked, UISystem::KindCache& kinds, F& visit) {
   if (!obj.activeInHierarchy()) return;
-  const Parts parts = partsOf(obj, blocked);
-  const Rect rect = parts.rect ? parts.rect->placeIn(parentRect) : canvasRect;
+  const Parts parts = partsOf(obj, blocked, kinds);
+  const Rect rect = !parts.rect ? canvasRect : parts.canvas ? parts.rect->placeIn(parentRect) : parts.rect->layOut(parentRect);
   const glm::mat4 world = parentWorld * obj.transform().localMatrix();
   visit(Visit{obj, parts, world, rect});
-  for (const auto& ch : obj.children()) walk(*ch, world, rect, canvasRect, parts.blocked, visit);
+  for (const auto& ch : obj.children()) walk(*ch, world, rect, canvasRect, parts.blocked, kinds, visit);
 }
 
 template <class F>
-void walkCanvas(Canvas& c, F& visit) {
+void walkCanvas(Canvas& c, UISystem::KindCache& kinds, F& visit) {
   c.apply();
   const GameObject& root = c.gameObject();
   const Rect rect{Vec2(0), c.size()};
   const glm::mat4 world = root.transform().localToWorldMatrix();
-  const Parts parts = partsOf(root, false);
+  const Parts parts = partsOf(root, false, kinds);
   visit(Visit{root, parts, world, rect});
-  for (const auto& ch : root.children()) walk(*ch, world, rect, rect, parts.blocked, visit);
+  for (const auto& ch : root.children()) walk(*ch, world, rect, rect, parts.blocked, kinds, visit);
 }
 
 // `p` in the plane of the z = 0 rectangle drawn with `world`; false when it is scaled to nothing.
@@ -112,14 +157,14 @@ std::vector<UIHit> UISystem::raycastAll(Vec2 screenPoint) const {
     if (v.parts.blocked || !v.parts.rect) return;
     Vec2 local;
     bool inside = false, computed = false;
-    for (UIGraphic* g : v.parts.graphics) {
-      if (!g->enabled() || !g->raycastTarget) continue;
+    v.parts.forEachGraphic([&](UIGraphic* g) {
+      if (!g->enabled() || !g->raycastTarget) return;
       if (!computed) inside = toLocal(v.world, screenPoint, local) && v.rect.contains(local);
       computed = true;
       if (inside) hits.push_back({const_cast<GameObject*>(&v.obj), g});
-    }
+    });
   };
-  for (Canvas* c : rootCanvases(*world_)) walkCanvas(*c, visit);
+  for (Canvas* c : rootCanvases(*world_)) walkCanvas(*c, kinds_, visit);
   std::reverse(hits.begin(), hits.end());
   return hits;
 }
@@ -165,7 +210,7 @@ Component* UISystem::pressTarget(int fingerId) const {
 
 void UISystem::beginFrame(World& world, float) {
   auto place = [](const Visit&) {};  // the walk itself places every layout
-  for (Canvas* c : rootCanvases(world)) walkCanvas(*c, place);
+  for (Canvas* c : rootCanvases(world)) walkCanvas(*c, kinds_, place);
   dispatch(world);
 }
 

@@ -2,6 +2,7 @@
 // The UI service of a world: screen size, the overlay hit test, delivery of pointer presses, drags
 // and releases to components, button clicks, and the alpha cross-fades. Draws nothing.
 // Add it after the Input service, so that it sees the touches of the same frame.
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -22,6 +23,9 @@ struct UIHit {
 
 class UISystem : public System {
  public:
+  /// What each component type (by its type_info) is to the overlay walk, learnt as types are met.
+  using KindCache = std::vector<std::pair<const void*, int>>;
+
   /// Registers the sprite loader with the world's assets.
   explicit UISystem(World& world);
 
@@ -66,6 +70,7 @@ class UISystem : public System {
   Vec2 screenSize_{1280, 720};
   std::vector<Press> presses_;
   std::vector<Ref<UIGraphic>> fades_;
+  mutable KindCache kinds_;  // a cache only: raycasts are const queries
 };
 
 }  // namespace ns

@@ -104,6 +104,20 @@ TEST(RaycastAll, HigherSortingOrderCanvasLiesOnTop) {
   EXPECT_TRUE(r.ui.isPointerOverUI(Vec2(640, 360)));
 }
 
+TEST(RaycastAll, EveryGraphicOfAnObjectIsHitInComponentOrderReversed) {
+  UiRig r;
+  ns::GameObject& stack = r.box(r.canvas, "Stack", {0, 0}, {100, 100});  // one image already
+  std::vector<ns::UIGraphic*> graphics{stack.getComponent<ns::UIImage>()};
+  for (int i = 0; i < 6; ++i) graphics.push_back(i % 2 ? static_cast<ns::UIGraphic*>(&stack.addComponent<ns::UIText>())
+                                                        : &stack.addComponent<ns::UIImage>());
+  graphics[5]->raycastTarget = false;
+  std::vector<ns::UIGraphic*> hit;
+  for (const ns::UIHit& h : r.ui.raycastAll({640, 360})) hit.push_back(h.graphic);
+  const std::vector<ns::UIGraphic*> expected{graphics[6], graphics[4], graphics[3], graphics[2], graphics[1],
+                                             graphics[0]};
+  EXPECT_EQ(hit, expected);
+}
+
 struct ButtonScene : ::testing::Test {
   void SetUp() override {
     Recorder::calls.clear();

@@ -85,6 +85,35 @@ TEST(RectTransform, MovingTheTransformMovesTheLayoutAndTheOtherWayRound) {
   EXPECT_FLOAT_EQ(panel.transform().position().y, 410);
 }
 
+TEST(RectTransform, SettledFramesStillFollowLaterChangesOfParentScreenAndTransform) {
+  UiRig r;
+  ns::GameObject& panel = r.box(r.canvas, "Panel", {0, 0}, {200, 100});
+  ns::GameObject& bar = r.box(panel, "Bar", {0, 0}, {0, 10}, {0.5f, 1});
+  auto& brt = *bar.getComponent<ns::RectTransform>();
+  brt.anchorMin = Vec2(0, 1);
+  brt.anchorMax = Vec2(1, 1);  // stretched along the panel's top edge
+  r.frame(3);
+  EXPECT_EQ(Vec2(bar.transform().position()), Vec2(640, 410));
+
+  // Only frames run between the changes and the checks: the layout walk must pick each one up.
+  panel.getComponent<ns::RectTransform>()->sizeDelta = Vec2(400, 300);
+  r.frame();
+  EXPECT_EQ(Vec2(bar.transform().position()), Vec2(640, 510));
+  r.ui.setScreenSize({2560, 1440});
+  r.frame();
+  EXPECT_EQ(Vec2(bar.transform().position()), Vec2(1280, 1020));
+  EXPECT_EQ(r.canvas.transform().localScale(), ns::Vec3(2, 2, 1));
+  // Something moved the canvas itself: the next frame puts it back at the origin.
+  r.canvas.transform().setLocalPosition(ns::Vec3(5, 5, 0));
+  r.frame();
+  EXPECT_EQ(r.canvas.transform().localPosition(), ns::Vec3(0));
+  // A tween moves the bar: the layout takes the new place over instead of snapping it back.
+  bar.transform().setLocalPosition(ns::Vec3(30, 150, 0));
+  r.frame(2);
+  EXPECT_EQ(brt.anchoredPosition, Vec2(30, 0));
+  EXPECT_EQ(Vec2(bar.transform().localPosition()), Vec2(30, 150));
+}
+
 // The joystick's background: pivot at its lower-right corner, 200x100 at the canvas's lower right.
 TEST(ScreenToLocal, RectangleWithLowerRightPivot) {
   UiRig r;

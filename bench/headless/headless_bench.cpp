@@ -1,0 +1,138 @@
+// Speed of the game with nothing drawn: one level-1 autoplay mission as a multiple of real time
+// (printed, repeated runs give the spread), and the per-frame cost of the phases it spends its time
+// in, as Google Benchmark cases. Pin it to measurement cores: `taskset -c 2,3 bench_headless`.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "LevelChoice.h"
+#include "automation/Automation.h"
+#include "missions/GameController.h"
+#include "platform/core/World.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60.0f;
+
+void loadLevel(ns::World& world, int level) {
+  world.scenes().setPrepareHook([level](const std::string&, auto& roots) { applyLevelChoice(roots, {level, {}}); });
+  world.scenes().loadBuildList();
+  world.scenes().loadNow("GameScene");
+}
+
+struct Mission {
+  double runTime = 0;
+  double wallTime = 0;
+  double cpuTime = 0;  // of this thread: steadier than wall time on a shared machine
+  long frames = 0;
+};
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// One headless autoplay mission of level 1 after `missions` missions of warm-up in the same world.
+Mission autoplayMission(int missions = 1) {
+  ns::World world({NS_ASSETS_DIR, 1});
+  world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::installEngineServices(world);
+  loadLevel(world, 1);
+  std::string error;
+  AutomationOptions options;
+  options.autoplay = true;
+  options.missions = missions;
+  auto bot = Automation::create(options, error);
+  if (!bot) {
+    std::fprintf(stderr, "autoplay: %s\n", error.c_str());
+    return {};
+  }
+  Mission m;
+  const auto t0 = Clock::now();
+  const double cpu0 = threadCpuSeconds();
+  while (!bot->done() && m.runTime < 900 * missions) {
+    bot->beforeFrame(world, m.runTime);
+    world.step(kDt);
+    m.runTime += kDt;
+    ++m.frames;
+  }
+  m.wallTime = std::chrono::duration<double>(Clock::now() - t0).count();
+  m.cpuTime = threadCpuSeconds() - cpu0;
+  return m;
+}
+
+// A whole mission per iteration; the counter is the speed as a multiple of real time.
+void BM_AutoplayMission(benchmark::State& state) {
+  double run = 0, wall = 0;
+  for (auto _ : state) {
+    const Mission m = autoplayMission();
+    run += m.runTime;
+    wall += m.wallTime;
+    state.counters["frames"] = static_cast<double>(m.frames);
+  }
+  state.counters["timesRealTime"] = wall > 0 ? run / wall : 0;
+}
+BENCHMARK(BM_AutoplayMission)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading the game scene again in a world that has loaded it once (the next mission's reload).
+void BM_SceneReload(benchmark::State& state) {
+  ns::World world({NS_ASSETS_DIR, 1});
+  world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::installEngineServices(world);
+  loadLevel(world, 1);
+  world.step(kDt);
+  for (auto _ : state) {
+    world.scenes().loadNow("GameScene");
+    world.step(kDt);
+  }
+}
+BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond);
+
+// A frame of play with the zombies walking and nobody shooting.
+void BM_PlayFrame(benchmark::State& state) {
+  ns::World world({NS_ASSETS_DIR, 1});
+  world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::installEngineServices(world);
+  loadLevel(world, 1);
+  for (int i = 0; i < 60; ++i) world.step(kDt);
+  if (GameController::instance) GameController::instance->isGameStarted = true;
+  for (int i = 0; i < 60; ++i) world.step(kDt);
+  for (auto _ : state) world.step(kDt);
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// `--mission [N]` prints only the figure the game benchmark prints, the median of N runs (3).
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--mission") == 0) {
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::vector<double> speeds, cpuSpeeds;
+    for (int i = 0; i < runs; ++i) {
+      const Mission m = autoplayMission();
+      speeds.push_back(m.wallTime > 0 ? m.runTime / m.wallTime : 0);
+      cpuSpeeds.push_back(m.cpuTime > 0 ? m.runTime / m.cpuTime : 0);
+      std::printf("run %d: %.1f s of run time, %ld frames, %.3f s wall, %.3f s cpu: %.0f times real time\n", i + 1,
+                  m.runTime, m.frames, m.wallTime, m.cpuTime, speeds.back());
+    }
+    std::sort(speeds.begin(), speeds.end());
+    std::sort(cpuSpeeds.begin(), cpuSpeeds.end());
+    std::printf("by cpu time of the thread: %.0f times real time (median)\n", cpuSpeeds[cpuSpeeds.size() / 2]);
+    std::printf("headless autoplay mission: %.0f times real time (median of %d)\n", speeds[speeds.size() / 2], runs);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
