@@ -201,6 +201,36 @@ struct Sweeper {
   }
 };
 
+// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order.
+struct NearCollector final : btBroadphaseAabbCallback {
+  explicit NearCollector(const btCollisionObject* self) : self_(self) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o != self_) found.push_back(proxy);
+    return true;
+  }
+  std::vector<const btBroadphaseProxy*> found;
+
+ private:
+  const btCollisionObject* self_;
+};
+
+void nearShapes(PhysicsWorldImpl& impl, const btCollisionObject* self, const Vec3& lo, const Vec3& hi,
+                std::vector<std::uintptr_t>& ids, std::vector<Vec3>& boxes) {
+  NearCollector near(self);
+  impl.broadphase.aabbTest(toBt(lo), toBt(hi), near);
+  std::sort(near.found.begin(), near.found.end(), [](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    return a->m_clientObject < b->m_clientObject;
+  });
+  ids.clear();
+  boxes.clear();
+  for (const btBroadphaseProxy* p : near.found) {
+    ids.push_back(reinterpret_cast<std::uintptr_t>(p->m_clientObject));
+    boxes.push_back(toGlm(p->m_aabbMin));
+    boxes.push_back(toGlm(p->m_aabbMax));
+  }
+}
+
 struct Attempt {
   Vec3 end;
   unsigned flags;
@@ -239,6 +269,7 @@ ColliderShape CharacterMover::description() const {
 void CharacterMover::onDisable() {
   Collider::onDisable();
   velocity_ = Vec3(0);
+  rest_.valid = false;
 }
 
 void CharacterMover::move(const Vec3& delta) {
@@ -252,13 +283,26 @@ void CharacterMover::move(const Vec3& delta) {
   const Vec3 start = t.position();
   const Vec3 offset = center * t.lossyScale();
   const auto* capsule = static_cast<const btCapsuleShape*>(slot->shape.get());
-  Sweeper s{impl,
-            slot->object.get(),
-            capsule,
-            gameObject(),
-            std::max(skinWidth, 1e-4f),
-            std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))),
-            capsule->getHalfHeight() + capsule->getRadius()};
+  // The box the move may look into: the capsule grown by the step, the step offset and the skin.
+  const float halfHeight = capsule->getHalfHeight() + capsule->getRadius();
+  const Vec3 reach = Vec3(capsule->getRadius(), halfHeight, capsule->getRadius()) +
+                     Vec3(glm::length(delta) + std::max(stepOffset, 0.0f) + skinWidth + 0.1f);
+  // A character standing still asks for the same small fall every step: when nothing near it has
+  // changed since the step that left it resting there, that step's result stands.
+  std::vector<std::uintptr_t> ids;
+  std::vector<Vec3> boxes;
+  if (rest_.valid && delta == rest_.delta && start == rest_.position && shapeKey() == rest_.shape &&
+      offset == rest_.scaledCenter) {
+    nearShapes(impl, slot->object.get(), start + offset - reach, start + offset + reach, ids, boxes);
+    if (ids == rest_.ids && boxes == rest_.boxes) {
+      velocity_ = Vec3(0);
+      slot->velocity = velocity_;
+      return;
+    }
+  }
+  Sweeper s{impl,         slot->object.get(),         capsule,
+            gameObject(), std::max(skinWidth, 1e-4f), std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))),
+            halfHeight};
   const Vec3 c = s.recover(start + offset);
   const Vec3 horizontal(delta.x, 0, delta.z);
   const bool tryStep = grounded_ && stepOffset > 0 && glm::length(horizontal) > 1e-6f;
@@ -273,6 +317,17 @@ void CharacterMover::move(const Vec3& delta) {
   slot->velocity = velocity_;
   slot->posed = false;  // the capsule goes where the transform now is
   impl.poseCollider(static_cast<int>(handle().index));
+  rest_.valid = grounded_ && t.position() == start;
+  if (rest_.valid) {
+    rest_.position = start;
+    rest_.delta = delta;
+    rest_.shape = shapeKey();
+    rest_.scaledCenter = offset;
+    if (ids.empty() && boxes.empty())
+      nearShapes(impl, slot->object.get(), start + offset - reach, start + offset + reach, ids, boxes);
+    rest_.ids = std::move(ids);
+    rest_.boxes = std::move(boxes);
+  }
 }
 
 }  // namespace ns

@@ -2,6 +2,9 @@
 // The capsule character mover: an upright capsule moved by explicit steps that collide with solid
 // geometry and slide along it, climb steps up to `stepOffset` and slopes up to `slopeLimit`. Triggers
 // see it like a kinematic body. It does not fall by itself: callers add gravity to their steps.
+#include <cstdint>
+#include <vector>
+
 #include "platform/physics/Collider.h"
 
 namespace ns {
@@ -33,9 +36,23 @@ class CharacterMover : public Collider {
   bool isCharacter() const override { return true; }
 
  private:
+  // A grounded mover asked for the same step from the same place, with nothing near it changed,
+  // ends where it is: the last result stands and the sweeps are skipped (see move()).
+  struct Rest {
+    bool valid = false;
+    Vec3 position{0};
+    Vec3 delta{0};
+    Vec4 shape{0};  // radius, height, skin width, step offset
+    Vec3 scaledCenter{0};
+    std::vector<std::uintptr_t> ids;  // what lay near, by address, in address order
+    std::vector<Vec3> boxes;          // their broadphase boxes, two corners each
+  };
+  Vec4 shapeKey() const { return {radius, height, skinWidth, stepOffset}; }
+
   bool grounded_ = false;
   Vec3 velocity_{0};
   unsigned flags_ = None;
+  Rest rest_;
 };
 
 }  // namespace ns

@@ -179,3 +179,28 @@ TEST_F(MoverTest, IgnoresCollidersOfItsOwnObjectAndTriggers) {
 }
 
 }  // namespace
+
+// A character standing still repeats the same step; what changes around it must still reach it.
+TEST_F(MoverTest, StandingStillItStillFeelsWhatChangesAroundIt) {
+  GameObject& plate = box("Plate", {20, 0.5f, 0}, {4, 1, 4});  // its top at y 1
+  CharacterMover& m = character({20, 1.2f, 0});
+  walk(m, {0, 0, 0}, 30);
+  ASSERT_TRUE(m.isGrounded());
+  EXPECT_NEAR(m.transform().position().y, 1, 0.03f);
+
+  plate.transform().setPosition({20, 0.8f, 0});  // the ground rises under it
+  walk(m, {0, 0, 0}, 5);
+  EXPECT_NEAR(m.transform().position().y, 1.3f, 0.03f);
+  EXPECT_TRUE(m.isGrounded());
+
+  GameObject& crate = box("Crate", {25, 2, 0}, {1, 1, 1});
+  walk(m, {0, 0, 0}, 5);
+  crate.transform().setPosition({20.8f, 2, 0});  // moved into its side: 0.2 m overlap
+  walk(m, {0, 0, 0}, 5);
+  EXPECT_NEAR(m.transform().position().x, 19.8f, 0.03f) << "pushed out of the crate";
+
+  plate.setActive(false);  // the ground goes away
+  walk(m, {0, 0, 0}, 60);
+  EXPECT_NEAR(m.transform().position().y, 0, 0.03f) << "fell to the floor";
+  EXPECT_NEAR(m.transform().position().x, 19.8f, 0.03f);
+}
