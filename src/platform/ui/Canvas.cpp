@@ -23,13 +23,19 @@ float Canvas::scaleFactor() const {
 
 Vec2 Canvas::size() const { return screenSize() / scaleFactor(); }
 
+Rect Canvas::rect() const {
+  const Vec2 s = size();
+  return {-0.5f * s, s};
+}
+
 void Canvas::apply() {
   GameObject* parent = gameObject().parent();
   if (parent && parent->getComponentInParent<Canvas>()) return;  // nested canvases follow their parent
   const float s = scaleFactor();
   // Only real changes touch the transform: a touch makes every pose under the canvas recompute.
   Transform& tf = transform();
-  if (tf.localPosition() != Vec3(0)) tf.setLocalPosition(Vec3(0));
+  const Vec3 centre(0.5f * screenSize(), 0);
+  if (tf.localPosition() != centre) tf.setLocalPosition(centre);
   if (tf.localRotation() != Quat(1, 0, 0, 0)) tf.setLocalRotation(Quat(1, 0, 0, 0));
   if (tf.localScale() != Vec3(s, s, 1)) tf.setLocalScale(Vec3(s, s, 1));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The root of a screen-space overlay. Its units scale to the window from a reference resolution;
-// under it, world positions are screen pixels (origin bottom-left).
+// under it, world positions are screen pixels (origin bottom-left). Its pivot is the screen's centre,
+// so a child placed at local position (0, 0) sits in the middle of the screen.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"
 
 namespace ns {
 
@@ -21,7 +23,9 @@ class Canvas final : public Component {
   float scaleFactor() const;
   /// The canvas rectangle's size in canvas units (screen / scale).
   Vec2 size() const;
-  /// Places the canvas's object at the screen origin with the scale factor (root canvases only).
+  /// The canvas rectangle in canvas units, relative to its pivot (the centre).
+  Rect rect() const;
+  /// Places the canvas's object at the screen centre with the scale factor (root canvases only).
   void apply();
 
   void onCreate() override { apply(); }

@@ -13,9 +13,9 @@ namespace ns {
 Rect RectTransform::parentRect() const {
   GameObject* parent = gameObject().parent();
   if (parent) {
-    if (const Canvas* c = parent->getComponent<Canvas>()) return {Vec2(0), c->size()};
+    if (const Canvas* c = parent->getComponent<Canvas>()) return c->rect();
     if (const RectTransform* rt = parent->getComponent<RectTransform>()) return rt->rect();
-    if (const Canvas* c = parent->getComponentInParent<Canvas>()) return {Vec2(0), c->size()};
+    if (const Canvas* c = parent->getComponentInParent<Canvas>()) return c->rect();
   }
   if (const UISystem* ui = world().system<UISystem>()) return {Vec2(0), ui->screenSize()};
   return {Vec2(0), Vec2(0)};
@@ -27,7 +27,7 @@ Rect RectTransform::rectIn(const Rect& pr) const {
 }
 
 Rect RectTransform::rect() const {
-  if (const Canvas* c = gameObject().getComponent<Canvas>()) return {Vec2(0), c->size()};
+  if (const Canvas* c = gameObject().getComponent<Canvas>()) return c->rect();
   return rectIn(parentRect());
 }
 
@@ -42,7 +42,7 @@ void RectTransform::sync() const {
 // sync wins. Code that sets anchoredPosition moves the object; a tween that moves the transform
 // updates anchoredPosition; when neither changed, the transform follows the parent's layout.
 Rect RectTransform::placeIn(const Rect& pr) const {
-  if (const Canvas* c = gameObject().getComponent<Canvas>()) return {Vec2(0), c->size()};  // places itself
+  if (const Canvas* c = gameObject().getComponent<Canvas>()) return c->rect();  // places itself
   return layOut(pr);
 }
 

@@ -38,8 +38,10 @@ struct Parts {
   std::vector<UIGraphic*> moreGraphics;  // past the inline ones (rare)
 
   void add(UIGraphic* g) {
-    if (graphicCount < inlineGraphics.size()) inlineGraphics[graphicCount] = g;
-    else moreGraphics.push_back(g);
+    if (graphicCount < inlineGraphics.size())
+      inlineGraphics[graphicCount] = g;
+    else
+      moreGraphics.push_back(g);
     ++graphicCount;
   }
   template <class F>
@@ -113,7 +115,9 @@ void walk(const GameObject& obj, const glm::mat4& parentWorld, const Rect& paren
           bool blocked, UISystem::KindCache& kinds, F& visit) {
   if (!obj.activeInHierarchy()) return;
   const Parts parts = partsOf(obj, blocked, kinds);
-  const Rect rect = !parts.rect ? canvasRect : parts.canvas ? parts.rect->placeIn(parentRect) : parts.rect->layOut(parentRect);
+  const Rect rect = !parts.rect    ? canvasRect
+                    : parts.canvas ? parts.rect->placeIn(parentRect)
+                                   : parts.rect->layOut(parentRect);
   const glm::mat4 world = parentWorld * obj.transform().localMatrix();
   visit(Visit{obj, parts, world, rect});
   for (const auto& ch : obj.children()) walk(*ch, world, rect, canvasRect, parts.blocked, kinds, visit);
@@ -123,7 +127,7 @@ template <class F>
 void walkCanvas(Canvas& c, UISystem::KindCache& kinds, F& visit) {
   c.apply();
   const GameObject& root = c.gameObject();
-  const Rect rect{Vec2(0), c.size()};
+  const Rect rect = c.rect();
   const glm::mat4 world = root.transform().localToWorldMatrix();
   const Parts parts = partsOf(root, false, kinds);
   visit(Visit{root, parts, world, rect});

@@ -103,15 +103,27 @@ TEST(RectTransform, SettledFramesStillFollowLaterChangesOfParentScreenAndTransfo
   r.frame();
   EXPECT_EQ(Vec2(bar.transform().position()), Vec2(1280, 1020));
   EXPECT_EQ(r.canvas.transform().localScale(), ns::Vec3(2, 2, 1));
-  // Something moved the canvas itself: the next frame puts it back at the origin.
+  // Something moved the canvas itself: the next frame puts it back at the screen's centre.
   r.canvas.transform().setLocalPosition(ns::Vec3(5, 5, 0));
   r.frame();
-  EXPECT_EQ(r.canvas.transform().localPosition(), ns::Vec3(0));
+  EXPECT_EQ(r.canvas.transform().localPosition(), ns::Vec3(1280, 720, 0));
   // A tween moves the bar: the layout takes the new place over instead of snapping it back.
   bar.transform().setLocalPosition(ns::Vec3(30, 150, 0));
   r.frame(2);
   EXPECT_EQ(brt.anchoredPosition, Vec2(30, 0));
   EXPECT_EQ(Vec2(bar.transform().localPosition()), Vec2(30, 150));
+}
+
+// Code that places a copy under the canvas by its local position measures from the screen's centre.
+TEST(RectTransform, LocalPositionUnderTheCanvasIsFromTheScreenCentre) {
+  UiRig r;
+  r.ui.setScreenSize({2560, 1440});  // canvas scale 2
+  ns::GameObject& label = r.box(r.canvas, "KillText", {0, 0}, {200, 50});
+  r.frame();
+  label.transform().setLocalPosition(ns::Vec3(0, 88, 0));
+  r.frame();
+  EXPECT_EQ(Vec2(label.transform().position()), Vec2(1280, 720 + 2 * 88));
+  EXPECT_EQ(label.getComponent<ns::RectTransform>()->anchoredPosition, Vec2(0, 88));
 }
 
 // The joystick's background: pivot at its lower-right corner, 200x100 at the canvas's lower right.

@@ -146,7 +146,7 @@ void UiRenderer::draw(World& world, int width, int height, FrameStats& stats) {
     for (Canvas* c : rootCanvases(world)) {
       c->apply();
       GameObject& root = c->gameObject();
-      const Rect rect{Vec2(0), c->size()};
+      const Rect rect = c->rect();
       const glm::mat4 parent = root.parent() ? root.parent()->transform().localToWorldMatrix() : glm::mat4(1);
       visit(visit, root, parent, rect, rect);
     }
