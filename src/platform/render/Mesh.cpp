@@ -25,16 +25,36 @@ void addTriangle(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   m.indices.insert(m.indices.end(), {a, b, c});
 }
 
-// One flat face: u and v span it, with cross(u, v) = -n so the corners (-u-v, -u+v, +u+v, +u-v) wind outward.
+// Longest edge of a flat face's cells (m), and most cells along one side: lighting is worked out per
+// vertex, so a big face needs inner vertices for a point light's pool to show on it.
+constexpr float kFaceCell = 4.0f;
+constexpr int kMaxFaceCells = 32;
+
+int cellsAlong(float extent) {
+  return std::clamp(static_cast<int>(std::ceil(extent / kFaceCell - 1e-4f)), 1, kMaxFaceCells);
+}
+
+// One flat face, split into cells of at most kFaceCell: u and v span it, with cross(u, v) = -n so
+// the corners (-u-v, -u+v, +u+v, +u-v) wind outward.
 void addFace(Mesh& m, const Vec3& n, const Vec3& v, const Vec3& half) {
   const Vec3 u = glm::cross(n, v);
   const Vec3 c = n * half, du = u * half, dv = v * half;
-  const auto i0 = addVertex(m, c - du - dv, n, {0, 0});
-  const auto i1 = addVertex(m, c - du + dv, n, {0, 1});
-  const auto i2 = addVertex(m, c + du + dv, n, {1, 1});
-  const auto i3 = addVertex(m, c + du - dv, n, {1, 0});
-  addTriangle(m, i0, i1, i2);
-  addTriangle(m, i0, i2, i3);
+  const int nu = cellsAlong(2 * glm::length(du)), nv = cellsAlong(2 * glm::length(dv));
+  const auto first = static_cast<std::uint32_t>(m.positions.size());
+  for (int i = 0; i <= nu; ++i) {
+    const float fu = static_cast<float>(i) / static_cast<float>(nu);
+    for (int k = 0; k <= nv; ++k) {
+      const float fv = static_cast<float>(k) / static_cast<float>(nv);
+      addVertex(m, c + du * (2 * fu - 1) + dv * (2 * fv - 1), n, {fu, fv});
+    }
+  }
+  const auto at = [&](int i, int k) { return first + static_cast<std::uint32_t>(i * (nv + 1) + k); };
+  for (int i = 0; i < nu; ++i) {
+    for (int k = 0; k < nv; ++k) {
+      addTriangle(m, at(i, k), at(i, k + 1), at(i + 1, k + 1));
+      addTriangle(m, at(i, k), at(i + 1, k + 1), at(i + 1, k));
+    }
+  }
 }
 
 // A ring of latitude: polar angle from +Y, and a vertical offset (capsules split at the equator).
@@ -188,7 +208,14 @@ Mesh Mesh::plane(const Vec3& size, int subdivisions) {
 
 Mesh Mesh::quad(const Vec3& size) {
   Mesh m;
-  addFace(m, {0, 0, -1}, {0, 1, 0}, {size.x * 0.5f, size.y * 0.5f, 0});
+  const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  const Vec3 n(0, 0, -1);
+  const auto i0 = addVertex(m, {-hx, -hy, 0}, n, {0, 0});
+  const auto i1 = addVertex(m, {-hx, hy, 0}, n, {0, 1});
+  const auto i2 = addVertex(m, {hx, hy, 0}, n, {1, 1});
+  const auto i3 = addVertex(m, {hx, -hy, 0}, n, {1, 0});
+  addTriangle(m, i0, i1, i2);
+  addTriangle(m, i0, i2, i3);
   m.computeBounds();
   return m;
 }
@@ -204,7 +231,7 @@ Mesh Mesh::make(MeshShape shape, const Vec3& size) {
     case MeshShape::Cylinder:
       return cylinder(size);
     case MeshShape::Plane:
-      return plane(size);
+      return plane(size, cellsAlong(std::max(size.x, size.z)));
     case MeshShape::Quad:
       return quad(size);
   }

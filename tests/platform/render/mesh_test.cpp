@@ -51,11 +51,17 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
   };
   const Case cases[] = {
       {"box", Mesh::box({1, 2, 3}), 24, 12, {1, 2, 3}, true},
-      {"sphere", Mesh::sphere({2, 2, 2}), 17 * 25, 24 * 30, {2, 2, 2}, true},
+      // Faces longer than 4 m split into cells: 3 along x, 1 along y, 2 along z.
+      {"long box", Mesh::box({10, 1, 6}), 2 * 4 * 2 + 2 * 3 * 2 + 2 * 4 * 3, 2 * 3 * 2 + 2 * 2 * 2 + 2 * 6 * 2, {10, 1, 6},
+       true},
+      // At most 32 cells along a side, however large the face.
+      {"ground box", Mesh::box({400, 1, 280}), 2 * 33 * 33 + 4 * 33 * 2, 4 * 32 * 32 + 4 * 32 * 2, {400, 1, 280},
+       true},
+      {"sphere", Mesh::sphere({2, 2, 2}), 9 * 17, 16 * 14, {2, 2, 2}, true},
       {"ellipsoid", Mesh::sphere({1, 2, 3}, 8, 4), 5 * 9, 8 * 6, {1, 2, 3}, true},
-      {"capsule", Mesh::capsule({1, 2, 1}), 18 * 25, 24 * 32, {1, 2, 1}, true},
-      {"short capsule", Mesh::capsule({1, 0.5f, 1}), 17 * 25, 24 * 30, {1, 1, 1}, true},  // at least a sphere
-      {"cylinder", Mesh::cylinder({1, 2, 1}), 2 * 25 + 2 * 26, 4 * 24, {1, 2, 1}, true},
+      {"capsule", Mesh::capsule({1, 2, 1}), 10 * 17, 16 * 16, {1, 2, 1}, true},
+      {"short capsule", Mesh::capsule({1, 0.5f, 1}), 9 * 17, 16 * 14, {1, 1, 1}, true},  // at least a sphere
+      {"cylinder", Mesh::cylinder({1, 2, 1}), 2 * 13 + 2 * 14, 4 * 12, {1, 2, 1}, true},
       {"flat cylinder", Mesh::cylinder({2, 0.5f, 1}, 8), 2 * 9 + 2 * 10, 4 * 8, {2, 0.5f, 1}, true},
       {"plane", Mesh::plane({10, 0, 6}), 121, 200, {10, 0, 6}, false},
       {"quad", Mesh::quad({2, 3, 0}), 4, 2, {2, 3, 0}, false},
@@ -71,6 +77,12 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
     for (std::size_t i = 0; i < c.mesh.positions.size(); ++i)
       EXPECT_GT(glm::dot(c.mesh.normals[i], c.mesh.positions[i]), 0) << "vertex " << i;
   }
+  // The inner vertices of a split face lie on that face.
+  const Vec3 half(5, 0.5f, 3);
+  const Mesh split = Mesh::box(half * 2.0f);
+  for (std::size_t i = 0; i < split.positions.size(); ++i)
+    EXPECT_NEAR(glm::dot(split.positions[i], split.normals[i]), glm::dot(glm::abs(split.normals[i]), half), 1e-4f)
+        << "vertex " << i;
   for (const Vec3& n : Mesh::plane({1, 0, 1}).normals) expectNear(n, {0, 1, 0});
   for (const Vec3& n : Mesh::quad({1, 1, 0}).normals) expectNear(n, {0, 0, -1});  // faces a camera looking +Z
 }
@@ -106,7 +118,7 @@ TEST(MeshRenderer, BuildsItsShapeFromTheFieldsAndFollowsChanges) {
   r.setMesh(custom);
   EXPECT_EQ(r.mesh(), custom);
   r.setMesh(nullptr);
-  EXPECT_EQ(r.mesh()->vertexCount(), 17u * 25u);
+  EXPECT_EQ(r.mesh()->vertexCount(), 9u * 17u);
   EXPECT_TRUE(r.visible());
   r.setEnabled(false);
   EXPECT_FALSE(r.visible());

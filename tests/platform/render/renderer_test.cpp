@@ -166,6 +166,38 @@ TEST_F(Renderer, FogPullsFarObjectsToTheFogColour) {
   expectColor(centre(frame()), kRed, 0.05f, "fog off");
 }
 
+TEST_F(Renderer, PointLightsPoolOnALargeFace) {
+  camera();
+  tw.world.renderSettings().ambientLight = {0.1f, 0.1f, 0.1f, 1};
+  // A 40 m wall 20 m ahead, lit only by point lights 3 m in front of it.
+  auto& wall = tw.world.createObject("Wall");
+  wall.transform().setPosition({0, 0, 20});
+  auto& r = wall.addComponent<ns::MeshRenderer>();
+  r.size = {40, 40, 1};
+  const auto lamp = [&](float x) {
+    auto& obj = tw.world.createObject("Lamp");
+    obj.transform().setPosition({x, 0, 17});
+    auto& l = obj.addComponent<ns::Light>();
+    l.type = ns::LightType::Point;
+    l.intensity = 3;
+    l.range = 8;
+  };
+  // Screen points in front of x = -10, 0 and +10 m on the wall.
+  const auto at = [](const ns::FrameImage& f, float x) { return f.pixel(static_cast<int>(kW * (0.5f + x / 30.0f)), kH / 2); };
+  lamp(-10);
+  ns::FrameImage f = frame();
+  const float pool = at(f, -10).r;
+  EXPECT_GT(pool, 0.5f) << "under the lamp";
+  EXPECT_NEAR(at(f, 10).r, 0.1f, 0.03f) << "out of its range: ambient only";
+  EXPECT_LT(at(f, 0).r, pool - 0.2f) << "fading with distance";
+  // Three lights on one face: the one on the right lights its side and the others change nothing on the left.
+  lamp(10);
+  lamp(24);  // reaches the wall's edge only
+  f = frame();
+  EXPECT_NEAR(at(f, -10).r, pool, 0.05f);
+  EXPECT_NEAR(at(f, 10).r, pool, 0.05f);
+}
+
 TEST_F(Renderer, BillboardTurnsToTheCameraAndBlends) {
   camera();
   auto& obj = tw.world.createObject("Blood");

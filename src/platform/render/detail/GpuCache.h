@@ -17,7 +17,7 @@ namespace ns {
 class Sprite;
 class Assets;
 
-/// Per-instance attributes of the mesh program (see kMeshVertex).
+/// Per-instance attributes of the mesh program (see kMeshVertexBody).
 struct InstanceData {
   float model[16];
   float color[4];

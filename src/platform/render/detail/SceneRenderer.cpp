@@ -92,6 +92,13 @@ SceneRenderer::SceneRenderer(TextureCache& textures)
   directionalPos_.clear();
 }
 
+// Point lights a program takes for `lights` reaching an item: counts round up to a power of two so
+// a handful of programs serve every mix (an unused slot costs a few vertex instructions).
+int SceneRenderer::pointSlots(int lights) const {
+  const int room = kMaxLights - static_cast<int>(directionalPos_.size());
+  return lights == 0 ? 0 : std::min(room, static_cast<int>(std::bit_ceil(static_cast<unsigned>(lights))));
+}
+
 SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit, int pointLights) {
   const int fog = unlit ? 0 : cameraUniforms_.fogMode;
   const int directional = unlit ? 0 : static_cast<int>(directionalPos_.size());
@@ -103,7 +110,8 @@ SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit, int po
                              "\n#define UNLIT " + std::to_string(unlit ? 1 : 0) + "\n#define FOG_MODE " +
                              std::to_string(fog) + "\n#define DIRECTIONAL_LIGHTS " + std::to_string(directional) +
                              "\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
-  Variant v{GlProgram(shaders::kMeshVertex, (header + shaders::kMeshFragmentBody).c_str())};
+  Variant v{GlProgram((header + shaders::kMeshVertexBody).c_str(), (header + shaders::kMeshFragmentBody).c_str())};
+  v.pointSlots = pointLights;
   return programs_.emplace(key, std::move(v)).first->second;
 }
 
@@ -156,8 +164,11 @@ void SceneRenderer::setLights(Variant& v, std::uint64_t mask) {
   Vec4 pos[kMaxLights], col[kMaxLights];
   int n = 0;
   for (; n < static_cast<int>(directionalPos_.size()); ++n) pos[n] = directionalPos_[n], col[n] = directionalColor_[n];
-  for (std::size_t i = 0; i < pointPos_.size() && n < kMaxLights; ++i)
+  const int end = n + v.pointSlots;
+  for (std::size_t i = 0; i < pointPos_.size() && n < end; ++i)
     if (mask & (1ull << i)) pos[n] = pointPos_[i], col[n] = pointColor_[i], ++n;
+  // Slots the program has beyond the item's lights get a dark light of no range.
+  for (; n < end; ++n) pos[n] = Vec4(0), col[n] = Vec4(0);
   if (n == 0) return;
   v.program.setArray("uLightPos", pos, n);
   v.program.setArray("uLightColor", col, n);
@@ -219,8 +230,7 @@ void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
            items[j].unlit == items[i].unlit && items[j].lights == items[i].lights)
       batch_.push_back(items[j++].data);
     const Item& first = items[i];
-    const int room = kMaxLights - static_cast<int>(directionalPos_.size());
-    Variant& v = variant(first.texture != 0, first.unlit, std::min(room, std::popcount(first.lights)));
+    Variant& v = variant(first.texture != 0, first.unlit, pointSlots(std::popcount(first.lights)));
     if (!v.program.ok()) {
       i = j;
       continue;
