@@ -25,21 +25,20 @@ void addTriangle(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   m.indices.insert(m.indices.end(), {a, b, c});
 }
 
-// Longest edge of a flat face's cells (m), and most cells along one side: lighting is worked out per
-// vertex, so a big face needs inner vertices for a point light's pool to show on it.
-constexpr float kFaceCell = 4.0f;
-constexpr int kMaxFaceCells = 32;
+// Most cells along one side of a split face.
+constexpr int kMaxFaceCells = 16;
 
-int cellsAlong(float extent) {
-  return std::clamp(static_cast<int>(std::ceil(extent / kFaceCell - 1e-4f)), 1, kMaxFaceCells);
+int cellsAlong(float extent, float cell) {
+  if (cell <= 0) return 1;
+  return std::clamp(static_cast<int>(std::ceil(extent / cell - 1e-4f)), 1, kMaxFaceCells);
 }
 
-// One flat face, split into cells of at most kFaceCell: u and v span it, with cross(u, v) = -n so
-// the corners (-u-v, -u+v, +u+v, +u-v) wind outward.
-void addFace(Mesh& m, const Vec3& n, const Vec3& v, const Vec3& half) {
+// One flat face, split into cells at most `cell` long (0: one quad): u and v span it, with
+// cross(u, v) = -n so the corners (-u-v, -u+v, +u+v, +u-v) wind outward.
+void addFace(Mesh& m, const Vec3& n, const Vec3& v, const Vec3& half, float cell) {
   const Vec3 u = glm::cross(n, v);
   const Vec3 c = n * half, du = u * half, dv = v * half;
-  const int nu = cellsAlong(2 * glm::length(du)), nv = cellsAlong(2 * glm::length(dv));
+  const int nu = cellsAlong(2 * glm::length(du), cell), nv = cellsAlong(2 * glm::length(dv), cell);
   const auto first = static_cast<std::uint32_t>(m.positions.size());
   for (int i = 0; i <= nu; ++i) {
     const float fu = static_cast<float>(i) / static_cast<float>(nu);
@@ -121,16 +120,16 @@ void Mesh::computeBounds() {
   }
 }
 
-Mesh Mesh::box(const Vec3& size) {
+Mesh Mesh::box(const Vec3& size, float cell) {
   Mesh m;
   const Vec3 half = size * 0.5f;
   const Vec3 up(0, 1, 0), fwd(0, 0, 1);
-  addFace(m, {0, 0, -1}, up, half);
-  addFace(m, {0, 0, 1}, up, half);
-  addFace(m, {-1, 0, 0}, up, half);
-  addFace(m, {1, 0, 0}, up, half);
-  addFace(m, {0, 1, 0}, fwd, half);
-  addFace(m, {0, -1, 0}, -fwd, half);
+  addFace(m, {0, 0, -1}, up, half, cell);
+  addFace(m, {0, 0, 1}, up, half, cell);
+  addFace(m, {-1, 0, 0}, up, half, cell);
+  addFace(m, {1, 0, 0}, up, half, cell);
+  addFace(m, {0, 1, 0}, fwd, half, cell);
+  addFace(m, {0, -1, 0}, -fwd, half, cell);
   m.computeBounds();
   return m;
 }
@@ -220,10 +219,10 @@ Mesh Mesh::quad(const Vec3& size) {
   return m;
 }
 
-Mesh Mesh::make(MeshShape shape, const Vec3& size) {
+Mesh Mesh::make(MeshShape shape, const Vec3& size, float cell) {
   switch (shape) {
     case MeshShape::Box:
-      return box(size);
+      return box(size, cell);
     case MeshShape::Sphere:
       return sphere(size);
     case MeshShape::Capsule:
@@ -231,7 +230,7 @@ Mesh Mesh::make(MeshShape shape, const Vec3& size) {
     case MeshShape::Cylinder:
       return cylinder(size);
     case MeshShape::Plane:
-      return plane(size, cellsAlong(std::max(size.x, size.z)));
+      return cell > 0 ? plane(size, cellsAlong(std::max(size.x, size.z), cell)) : plane(size);
     case MeshShape::Quad:
       return quad(size);
   }

@@ -31,9 +31,10 @@ struct Mesh {
   std::size_t triangleCount() const { return indices.size() / 3; }
   void computeBounds();
 
-  /// A box of `size` (full extents, m) centred on the origin. Each face is a grid of cells at most
-  /// 4 m long (32 along a side at most), so a box up to 4 m has 24 vertices and 12 triangles.
-  static Mesh box(const Vec3& size);
+  /// A box of `size` (full extents, m) centred on the origin: 24 vertices, 12 triangles. With a
+  /// `cell` (m) each face is a grid of cells at most that long (at most 16 along a side), which
+  /// gives lighting worked out per vertex the inner points it needs.
+  static Mesh box(const Vec3& size, float cell = 0);
   /// An ellipsoid filling `size`: (rings + 1) * (segments + 1) vertices.
   static Mesh sphere(const Vec3& size, int segments = 16, int rings = 8);
   /// Y-up capsule: diameter size.x (size.z across), total height size.y (at least the diameter):
@@ -45,8 +46,9 @@ struct Mesh {
   static Mesh plane(const Vec3& size, int subdivisions = 10);
   /// A size.x by size.y rectangle in the XY plane facing -Z (towards a camera looking along +Z).
   static Mesh quad(const Vec3& size);
-  /// The shape by kind, with its default resolution (a plane gets cells of at most 4 m, up to 32).
-  static Mesh make(MeshShape shape, const Vec3& size);
+  /// The shape by kind, with its default resolution; boxes and planes split into cells of at most
+  /// `cell` m when it is above 0.
+  static Mesh make(MeshShape shape, const Vec3& size, float cell = 0);
 };
 
 }  // namespace ns

@@ -51,11 +51,12 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
   };
   const Case cases[] = {
       {"box", Mesh::box({1, 2, 3}), 24, 12, {1, 2, 3}, true},
-      // Faces longer than 4 m split into cells: 3 along x, 1 along y, 2 along z.
-      {"long box", Mesh::box({10, 1, 6}), 2 * 4 * 2 + 2 * 3 * 2 + 2 * 4 * 3, 2 * 3 * 2 + 2 * 2 * 2 + 2 * 6 * 2, {10, 1, 6},
+      {"large box", Mesh::box({10, 1, 6}), 24, 12, {10, 1, 6}, true},
+      // Faces split into cells of at most 4 m: 3 along x, 1 along y, 2 along z.
+      {"split box", Mesh::box({10, 1, 6}, 4), 2 * 4 * 2 + 2 * 3 * 2 + 2 * 4 * 3, 2 * 3 * 2 + 2 * 2 * 2 + 2 * 6 * 2, {10, 1, 6},
        true},
-      // At most 32 cells along a side, however large the face.
-      {"ground box", Mesh::box({400, 1, 280}), 2 * 33 * 33 + 4 * 33 * 2, 4 * 32 * 32 + 4 * 32 * 2, {400, 1, 280},
+      // At most 16 cells along a side, however large the face.
+      {"split ground box", Mesh::box({400, 1, 280}, 4), 2 * 17 * 17 + 4 * 17 * 2, 4 * 16 * 16 + 4 * 16 * 2, {400, 1, 280},
        true},
       {"sphere", Mesh::sphere({2, 2, 2}), 9 * 17, 16 * 14, {2, 2, 2}, true},
       {"ellipsoid", Mesh::sphere({1, 2, 3}, 8, 4), 5 * 9, 8 * 6, {1, 2, 3}, true},
@@ -79,7 +80,7 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
   }
   // The inner vertices of a split face lie on that face.
   const Vec3 half(5, 0.5f, 3);
-  const Mesh split = Mesh::box(half * 2.0f);
+  const Mesh split = Mesh::box(half * 2.0f, 4);
   for (std::size_t i = 0; i < split.positions.size(); ++i)
     EXPECT_NEAR(glm::dot(split.positions[i], split.normals[i]), glm::dot(glm::abs(split.normals[i]), half), 1e-4f)
         << "vertex " << i;

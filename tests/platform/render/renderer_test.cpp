@@ -355,6 +355,31 @@ TEST_F(Renderer, MaterialTextureMultipliesTheColour) {
   std::filesystem::remove_all(dir);
 }
 
+// A shown window draws straight into its back buffer: its frame reads the same before and after
+// present(), whose swap leaves the back buffer undefined.
+TEST(ShownWindow, ReadsTheFrameBeforeAndAfterPresent) {
+  nstest::TestWorld tw;
+  auto r = ns::RenderSystem::create({.width = kW, .height = kH, .vsync = false});
+  if (!r) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
+  ns::RenderSystem& render = tw.world.addSystem(std::move(r));
+  tw.world.renderSettings().clearColor = kBlue;
+  tw.world.createObject("Cam").addComponent<ns::Camera>();
+  auto& box = tw.world.createObject("Box");
+  box.transform().setPosition({0, 0, 5});
+  auto& mr = box.addComponent<ns::MeshRenderer>();
+  mr.material.color = kRed;
+  mr.material.unlit = true;
+  EXPECT_TRUE(render.readFrame().rgba.empty()) << "nothing drawn yet";
+  tw.frames(1);
+  for (const char* when : {"before present", "after present"}) {
+    const ns::FrameImage f = render.readFrame();
+    ASSERT_EQ(f.width, kW) << when;
+    expectColor(f.pixel(kW / 2, kH / 2), kRed, 0.02f, when);
+    expectColor(f.pixel(1, 1), kBlue, 0.02f, when);
+    render.present();
+  }
+}
+
 TEST_F(Renderer, ScreenshotIsAPngOfTheFrame) {
   camera();
   box({0, 0, 5}, kRed);

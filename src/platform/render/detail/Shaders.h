@@ -9,10 +9,10 @@ namespace ns::shaders {
 // Both stages are compiled once per kind of draw, after "#version 330 core" and the defines
 // TEXTURED (0/1), UNLIT (0/1), FOG_MODE (0 off, 1 linear, 2 exponential, 3 exponential squared),
 // DIRECTIONAL_LIGHTS and POINT_LIGHTS (counts; directional ones come first in the arrays).
-// Light and fog are worked out per vertex: a software rasteriser shades far more fragments than
-// vertices, so the fragment stage only multiplies the picture in. Large flat faces carry enough
-// vertices (see Mesh::box) for a point light's pool to show. A software rasteriser also runs both
-// sides of a branch on a uniform, so what a draw does not need is left out of its program instead.
+// Light is worked out per vertex: a software rasteriser shades far more fragments than vertices.
+// Faces a point light reaches are drawn split into cells (see MeshCache) so its pool shows. Fog
+// stays per fragment, as it must over large faces, and costs one exponential there. A software
+// rasteriser runs both sides of a branch on a uniform, so what a draw does not need is left out.
 inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,25 +28,27 @@ uniform vec3 uAmbient;
 uniform vec4 uLightPos[DIRECTIONAL_LIGHTS + POINT_LIGHTS];    // xyz direction of travel or position
 uniform vec4 uLightColor[DIRECTIONAL_LIGHTS + POINT_LIGHTS];  // rgb colour times intensity; w range
 #endif
-uniform vec3 uFogColor;
-uniform vec3 uFog;  // density, start, end
-out vec4 vColor;    // untextured: the final colour; textured: what multiplies the picture
+out vec4 vColor;  // untextured: the colour before fog; textured: what multiplies the picture
 #if TEXTURED
 out vec2 vUv;
-out vec3 vAdd;      // added after the picture: emission and fog
+out vec3 vEmission;
+#endif
+#if FOG_MODE > 0
+out float vDistance;
 #endif
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vec4 view = uView * world;
   gl_Position = uProj * view;
+#if FOG_MODE > 0
+  vDistance = length(view.xyz);
+#endif
 #if TEXTURED
   vUv = aUv;
+  vEmission = UNLIT == 1 ? vec3(0.0) : aEmission.rgb;
 #endif
 #if UNLIT
   vColor = aColor;
-#if TEXTURED
-  vAdd = vec3(0.0);
-#endif
 #else
   vec3 n = normalize(aNormalMatrix * aNormal);
   vec3 light = uAmbient;
@@ -59,22 +61,10 @@ void main() {
     light += uLightColor[i].rgb * (max(dot(n, d / max(dist, 1e-4)), 0.0) * atten * atten);
   }
 #endif
-  float distance = length(view.xyz);
-#if FOG_MODE == 1
-  float clear = clamp((uFog.z - distance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
-#elif FOG_MODE == 2
-  float clear = exp(-uFog.x * distance);
-#elif FOG_MODE == 3
-  float clear = exp(-(uFog.x * distance) * (uFog.x * distance));
-#else
-  float clear = 1.0;
-#endif
-  vec3 add = aEmission.rgb * clear + uFogColor * (1.0 - clear);
 #if TEXTURED
-  vColor = vec4(aColor.rgb * light * clear, aColor.a);
-  vAdd = add;
+  vColor = vec4(aColor.rgb * light, aColor.a);
 #else
-  vColor = vec4(aColor.rgb * light * clear + add, aColor.a);
+  vColor = vec4(aColor.rgb * light + aEmission.rgb, aColor.a);
 #endif
 #endif
 }
@@ -84,18 +74,31 @@ inline constexpr const char* kMeshFragmentBody = R"(
 in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
-in vec3 vAdd;
+in vec3 vEmission;
 uniform sampler2D uTexture;
+#endif
+#if FOG_MODE > 0
+in float vDistance;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // density, start, end
 #endif
 out vec4 outColor;
 void main() {
 #if TEXTURED
   // Pictures are stored top row first.
   vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-  outColor = vec4(vColor.rgb * t.rgb + vAdd, vColor.a * t.a);
+  vec4 c = vec4(vColor.rgb * t.rgb + vEmission, vColor.a * t.a);
 #else
-  outColor = vColor;
+  vec4 c = vColor;
 #endif
+#if FOG_MODE == 1
+  c.rgb = mix(uFogColor, c.rgb, clamp((uFog.z - vDistance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0));
+#elif FOG_MODE == 2
+  c.rgb = mix(uFogColor, c.rgb, exp(-uFog.x * vDistance));
+#elif FOG_MODE == 3
+  c.rgb = mix(uFogColor, c.rgb, exp(-(uFog.x * vDistance) * (uFog.x * vDistance)));
+#endif
+  outColor = c;
 }
 )";
 
