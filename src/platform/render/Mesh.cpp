@@ -219,16 +219,31 @@ Mesh Mesh::quad(const Vec3& size) {
   return m;
 }
 
+namespace {
+
+// Segments around a round shape of `size` made by kind: small parts (eyes, bolts, lamp bulbs) show
+// few pixels even through a scope, and every triangle costs a software rasteriser.
+int roundSegments(const Vec3& size, int full) {
+  const float extent = std::max({size.x, size.y, size.z});
+  return extent >= 1 ? full : extent >= 0.25f ? 12 : 8;
+}
+
+}  // namespace
+
 Mesh Mesh::make(MeshShape shape, const Vec3& size, float cell) {
   switch (shape) {
     case MeshShape::Box:
       return box(size, cell);
-    case MeshShape::Sphere:
-      return sphere(size);
-    case MeshShape::Capsule:
-      return capsule(size);
+    case MeshShape::Sphere: {
+      const int segments = roundSegments(size, 16);
+      return sphere(size, segments, segments / 2);
+    }
+    case MeshShape::Capsule: {
+      const int segments = roundSegments(size, 16);
+      return capsule(size, segments, segments / 4);
+    }
     case MeshShape::Cylinder:
-      return cylinder(size);
+      return cylinder(size, std::min(12, roundSegments(size, 16)));
     case MeshShape::Plane:
       return cell > 0 ? plane(size, cellsAlong(std::max(size.x, size.z), cell)) : plane(size);
     case MeshShape::Quad:

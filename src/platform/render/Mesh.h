@@ -46,8 +46,8 @@ struct Mesh {
   static Mesh plane(const Vec3& size, int subdivisions = 10);
   /// A size.x by size.y rectangle in the XY plane facing -Z (towards a camera looking along +Z).
   static Mesh quad(const Vec3& size);
-  /// The shape by kind, with its default resolution; boxes and planes split into cells of at most
-  /// `cell` m when it is above 0.
+  /// The shape by kind: round shapes get 16 segments from 1 m across, 12 from 0.25 m, 8 below;
+  /// boxes and planes split into cells of at most `cell` m when it is above 0.
   static Mesh make(MeshShape shape, const Vec3& size, float cell = 0);
 };
 

@@ -60,6 +60,12 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
        true},
       {"sphere", Mesh::sphere({2, 2, 2}), 9 * 17, 16 * 14, {2, 2, 2}, true},
       {"ellipsoid", Mesh::sphere({1, 2, 3}, 8, 4), 5 * 9, 8 * 6, {1, 2, 3}, true},
+      // By kind, small round parts get fewer segments: 8 under 0.25 m, 12 under 1 m.
+      {"small sphere", Mesh::make(ns::MeshShape::Sphere, {0.1f, 0.1f, 0.1f}), 5 * 9, 8 * 6, {0.1f, 0.1f, 0.1f}, true},
+      {"mid capsule", Mesh::make(ns::MeshShape::Capsule, {0.3f, 0.9f, 0.3f}), 8 * 13, 12 * 12, {0.3f, 0.9f, 0.3f},
+       true},
+      {"small cylinder", Mesh::make(ns::MeshShape::Cylinder, {0.05f, 0.2f, 0.05f}), 2 * 9 + 2 * 10, 4 * 8,
+       {0.05f, 0.2f, 0.05f}, true},
       {"capsule", Mesh::capsule({1, 2, 1}), 10 * 17, 16 * 16, {1, 2, 1}, true},
       {"short capsule", Mesh::capsule({1, 0.5f, 1}), 9 * 17, 16 * 14, {1, 1, 1}, true},  // at least a sphere
       {"cylinder", Mesh::cylinder({1, 2, 1}), 2 * 13 + 2 * 14, 4 * 12, {1, 2, 1}, true},
