@@ -183,7 +183,9 @@ TEST_F(Renderer, PointLightsPoolOnALargeFace) {
     l.range = 8;
   };
   // Screen points in front of x = -10, 0 and +10 m on the wall.
-  const auto at = [](const ns::FrameImage& f, float x) { return f.pixel(static_cast<int>(kW * (0.5f + x / 30.0f)), kH / 2); };
+  const auto at = [](const ns::FrameImage& f, float x) {
+    return f.pixel(static_cast<int>(kW * (0.5f + x / 30.0f)), kH / 2);
+  };
   lamp(-10);
   ns::FrameImage f = frame();
   const float pool = at(f, -10).r;
