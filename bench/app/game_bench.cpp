@@ -47,12 +47,18 @@ double levelFps(int level) {
   rs.finish();
   const int frames = 240;
   const auto t0 = Clock::now();
+  long draws = 0, triangles = 0;
   for (int i = 0; i < frames; ++i) {
     world.step(kDt);
     rs.present();
     rs.finish();  // count finished frames, not queued ones
+    draws += rs.stats().drawCalls;
+    triangles += rs.stats().triangles;
   }
-  return frames / seconds(t0);
+  const double fps = frames / seconds(t0);
+  std::fprintf(stderr, "level %d: %ld draw calls, %ld scene triangles a frame\n", level, draws / frames,
+               triangles / frames);
+  return fps;
 }
 
 /// Run time over wall time of one headless autoplay mission.

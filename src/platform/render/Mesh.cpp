@@ -25,16 +25,35 @@ void addTriangle(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   m.indices.insert(m.indices.end(), {a, b, c});
 }
 
-// One flat face: u and v span it, with cross(u, v) = -n so the corners (-u-v, -u+v, +u+v, +u-v) wind outward.
-void addFace(Mesh& m, const Vec3& n, const Vec3& v, const Vec3& half) {
+// Most cells along one side of a split face.
+constexpr int kMaxFaceCells = 16;
+
+int cellsAlong(float extent, float cell) {
+  if (cell <= 0) return 1;
+  return std::clamp(static_cast<int>(std::ceil(extent / cell - 1e-4f)), 1, kMaxFaceCells);
+}
+
+// One flat face, split into cells at most `cell` long (0: one quad): u and v span it, with
+// cross(u, v) = -n so the corners (-u-v, -u+v, +u+v, +u-v) wind outward.
+void addFace(Mesh& m, const Vec3& n, const Vec3& v, const Vec3& half, float cell) {
   const Vec3 u = glm::cross(n, v);
   const Vec3 c = n * half, du = u * half, dv = v * half;
-  const auto i0 = addVertex(m, c - du - dv, n, {0, 0});
-  const auto i1 = addVertex(m, c - du + dv, n, {0, 1});
-  const auto i2 = addVertex(m, c + du + dv, n, {1, 1});
-  const auto i3 = addVertex(m, c + du - dv, n, {1, 0});
-  addTriangle(m, i0, i1, i2);
-  addTriangle(m, i0, i2, i3);
+  const int nu = cellsAlong(2 * glm::length(du), cell), nv = cellsAlong(2 * glm::length(dv), cell);
+  const auto first = static_cast<std::uint32_t>(m.positions.size());
+  for (int i = 0; i <= nu; ++i) {
+    const float fu = static_cast<float>(i) / static_cast<float>(nu);
+    for (int k = 0; k <= nv; ++k) {
+      const float fv = static_cast<float>(k) / static_cast<float>(nv);
+      addVertex(m, c + du * (2 * fu - 1) + dv * (2 * fv - 1), n, {fu, fv});
+    }
+  }
+  const auto at = [&](int i, int k) { return first + static_cast<std::uint32_t>(i * (nv + 1) + k); };
+  for (int i = 0; i < nu; ++i) {
+    for (int k = 0; k < nv; ++k) {
+      addTriangle(m, at(i, k), at(i, k + 1), at(i + 1, k + 1));
+      addTriangle(m, at(i, k), at(i + 1, k + 1), at(i + 1, k));
+    }
+  }
 }
 
 // A ring of latitude: polar angle from +Y, and a vertical offset (capsules split at the equator).
@@ -101,16 +120,16 @@ void Mesh::computeBounds() {
   }
 }
 
-Mesh Mesh::box(const Vec3& size) {
+Mesh Mesh::box(const Vec3& size, float cell) {
   Mesh m;
   const Vec3 half = size * 0.5f;
   const Vec3 up(0, 1, 0), fwd(0, 0, 1);
-  addFace(m, {0, 0, -1}, up, half);
-  addFace(m, {0, 0, 1}, up, half);
-  addFace(m, {-1, 0, 0}, up, half);
-  addFace(m, {1, 0, 0}, up, half);
-  addFace(m, {0, 1, 0}, fwd, half);
-  addFace(m, {0, -1, 0}, -fwd, half);
+  addFace(m, {0, 0, -1}, up, half, cell);
+  addFace(m, {0, 0, 1}, up, half, cell);
+  addFace(m, {-1, 0, 0}, up, half, cell);
+  addFace(m, {1, 0, 0}, up, half, cell);
+  addFace(m, {0, 1, 0}, fwd, half, cell);
+  addFace(m, {0, -1, 0}, -fwd, half, cell);
   m.computeBounds();
   return m;
 }
@@ -188,23 +207,45 @@ Mesh Mesh::plane(const Vec3& size, int subdivisions) {
 
 Mesh Mesh::quad(const Vec3& size) {
   Mesh m;
-  addFace(m, {0, 0, -1}, {0, 1, 0}, {size.x * 0.5f, size.y * 0.5f, 0});
+  const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  const Vec3 n(0, 0, -1);
+  const auto i0 = addVertex(m, {-hx, -hy, 0}, n, {0, 0});
+  const auto i1 = addVertex(m, {-hx, hy, 0}, n, {0, 1});
+  const auto i2 = addVertex(m, {hx, hy, 0}, n, {1, 1});
+  const auto i3 = addVertex(m, {hx, -hy, 0}, n, {1, 0});
+  addTriangle(m, i0, i1, i2);
+  addTriangle(m, i0, i2, i3);
   m.computeBounds();
   return m;
 }
 
-Mesh Mesh::make(MeshShape shape, const Vec3& size) {
+namespace {
+
+// Segments around a round shape of `size` made by kind: small parts (eyes, bolts, lamp bulbs) show
+// few pixels even through a scope, and every triangle costs a software rasteriser.
+int roundSegments(const Vec3& size, int full) {
+  const float extent = std::max({size.x, size.y, size.z});
+  return extent >= 1 ? full : extent >= 0.25f ? 12 : 8;
+}
+
+}  // namespace
+
+Mesh Mesh::make(MeshShape shape, const Vec3& size, float cell) {
   switch (shape) {
     case MeshShape::Box:
-      return box(size);
-    case MeshShape::Sphere:
-      return sphere(size);
-    case MeshShape::Capsule:
-      return capsule(size);
+      return box(size, cell);
+    case MeshShape::Sphere: {
+      const int segments = roundSegments(size, 16);
+      return sphere(size, segments, segments / 2);
+    }
+    case MeshShape::Capsule: {
+      const int segments = roundSegments(size, 16);
+      return capsule(size, segments, segments / 4);
+    }
     case MeshShape::Cylinder:
-      return cylinder(size);
+      return cylinder(size, std::min(12, roundSegments(size, 16)));
     case MeshShape::Plane:
-      return plane(size);
+      return cell > 0 ? plane(size, cellsAlong(std::max(size.x, size.z), cell)) : plane(size);
     case MeshShape::Quad:
       return quad(size);
   }

@@ -26,15 +26,38 @@ struct RenderSystem::Impl {
   std::unique_ptr<TextureCache> textures;
   std::unique_ptr<SceneRenderer> scene;
   std::unique_ptr<UiRenderer> ui;
-  // Frames are drawn here and copied to the window on present(): a screenshot reads the frame
-  // whatever the window surface does, and the frame follows resizes the surface cannot.
+  // A hidden window draws here: a screenshot reads the frame whatever the hidden surface does,
+  // and the frame follows resizes the surface cannot. A shown window draws straight into its back
+  // buffer (no frame to keep in memory, no copy to the window each frame); null then.
   std::unique_ptr<GlFrame> frame;
+  bool presented = false;  // the frame drawn last has been swapped to the front
   // Set after each drawn frame; the next frame waits on it so at most one frame is queued behind
   // the one being built. A software driver otherwise piles up every frame drawn without a swap.
   GLsync lastFrame = nullptr;
   FrameStats stats;
   int width = 0;
   int height = 0;
+
+  World* lastWorld = nullptr;  // drawn last, to draw again for a screenshot once shown
+
+  void drawFrame(World& world) {
+    if (lastFrame) {
+      glClientWaitSync(lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+      glDeleteSync(lastFrame);
+      lastFrame = nullptr;
+    }
+    stats = {};
+    if (frame)
+      frame->bind(width, height);
+    else
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    lastWorld = &world;
+    presented = false;
+    scene->draw(world, width, height, stats);
+    ui->draw(world, width, height, stats);
+    lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();  // start the frame's work now
+  }
 
   ~Impl() {
     if (window) window->makeCurrent();
@@ -62,7 +85,7 @@ std::unique_ptr<RenderSystem> RenderSystem::create(const WindowSettings& setting
   impl->textures = std::make_unique<TextureCache>();
   impl->scene = std::make_unique<SceneRenderer>(*impl->textures);
   impl->ui = std::make_unique<UiRenderer>(*impl->textures);
-  impl->frame = std::make_unique<GlFrame>();
+  if (settings.hidden) impl->frame = std::make_unique<GlFrame>();
   for (const std::string* err : {&impl->scene->error(), &impl->ui->error()}) {
     if (err->empty()) continue;
     logSystem(LogLevel::Error, "render", "shaders do not build: " + *err);
@@ -95,29 +118,20 @@ void RenderSystem::beginFrame(World& world, float) { updateSize(world); }
 
 void RenderSystem::draw(World& world) {
   impl_->window->makeCurrent();
-  if (impl_->lastFrame) {
-    glClientWaitSync(impl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
-    glDeleteSync(impl_->lastFrame);
-    impl_->lastFrame = nullptr;
-  }
   updateSize(world);
-  impl_->stats = {};
-  impl_->frame->bind(impl_->width, impl_->height);
-  impl_->scene->draw(world, impl_->width, impl_->height, impl_->stats);
-  impl_->ui->draw(world, impl_->width, impl_->height, impl_->stats);
-  impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  glFlush();  // start the frame's work now
+  impl_->drawFrame(world);
 }
 
 void RenderSystem::present() {
   impl_->window->makeCurrent();
-  const GlFrame& f = *impl_->frame;
-  if (f.framebuffer) {
+  if (impl_->frame && impl_->frame->framebuffer) {
+    const GlFrame& f = *impl_->frame;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer.id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   impl_->window->present();
+  impl_->presented = true;
 }
 
 void RenderSystem::finish() const {
@@ -127,10 +141,23 @@ void RenderSystem::finish() const {
 
 FrameImage RenderSystem::readFrame() const {
   impl_->window->makeCurrent();
-  const GlFrame& f = *impl_->frame;
-  FrameImage img{f.width, f.height, {}};
-  if (!f.framebuffer) return img;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer.id());
+  FrameImage img;
+  if (impl_->frame) {
+    const GlFrame& f = *impl_->frame;
+    if (!f.framebuffer) return img;
+    img.width = f.width;
+    img.height = f.height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer.id());
+  } else {
+    if (!impl_->lastWorld) return img;
+    // A swap leaves the back buffer undefined (and the front one cannot be read back everywhere):
+    // the world has not moved since, so the same frame is drawn again to be read.
+    if (impl_->presented) impl_->drawFrame(*impl_->lastWorld);
+    img.width = impl_->width;
+    img.height = impl_->height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+  }
   img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());

@@ -1,8 +1,8 @@
 #pragma once
 // The renderer of a world: owns the window and draws, in the world's drawing phase, every enabled
-// camera in depth order and the screen-space overlay on top. Frames are drawn into an offscreen
-// framebuffer of the drawable size and copied to the window by present(), so a screenshot or
-// readFrame() sees exactly the frame drawn last.
+// camera in depth order and the screen-space overlay on top. A shown window is drawn straight into
+// its back buffer; a hidden one into an offscreen framebuffer of the drawable size. Either way a
+// screenshot or readFrame() sees the frame drawn last, before or after present().
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,7 +45,8 @@ class RenderSystem : public System {
   /// Shows the drawn frame, sleeping as far as the frame cap asks.
   void present();
 
-  /// The frame drawn last (empty before the first).
+  /// The frame drawn last (empty before the first). For a shown window after present() the world
+  /// drawn last is drawn again to be read back, so it must still be alive.
   FrameImage readFrame() const;
   /// Writes the frame drawn last as a PNG; false (logged) when it cannot be written.
   bool saveScreenshot(const std::filesystem::path& png) const;

@@ -51,11 +51,40 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
   };
   const Case cases[] = {
       {"box", Mesh::box({1, 2, 3}), 24, 12, {1, 2, 3}, true},
-      {"sphere", Mesh::sphere({2, 2, 2}), 17 * 25, 24 * 30, {2, 2, 2}, true},
+      {"large box", Mesh::box({10, 1, 6}), 24, 12, {10, 1, 6}, true},
+      // Faces split into cells of at most 4 m: 3 along x, 1 along y, 2 along z.
+      {"split box",
+       Mesh::box({10, 1, 6}, 4),
+       2 * 4 * 2 + 2 * 3 * 2 + 2 * 4 * 3,
+       2 * 3 * 2 + 2 * 2 * 2 + 2 * 6 * 2,
+       {10, 1, 6},
+       true},
+      // At most 16 cells along a side, however large the face.
+      {"split ground box",
+       Mesh::box({400, 1, 280}, 4),
+       2 * 17 * 17 + 4 * 17 * 2,
+       4 * 16 * 16 + 4 * 16 * 2,
+       {400, 1, 280},
+       true},
+      {"sphere", Mesh::sphere({2, 2, 2}), 9 * 17, 16 * 14, {2, 2, 2}, true},
       {"ellipsoid", Mesh::sphere({1, 2, 3}, 8, 4), 5 * 9, 8 * 6, {1, 2, 3}, true},
-      {"capsule", Mesh::capsule({1, 2, 1}), 18 * 25, 24 * 32, {1, 2, 1}, true},
-      {"short capsule", Mesh::capsule({1, 0.5f, 1}), 17 * 25, 24 * 30, {1, 1, 1}, true},  // at least a sphere
-      {"cylinder", Mesh::cylinder({1, 2, 1}), 2 * 25 + 2 * 26, 4 * 24, {1, 2, 1}, true},
+      // By kind, small round parts get fewer segments: 8 under 0.25 m, 12 under 1 m.
+      {"small sphere", Mesh::make(ns::MeshShape::Sphere, {0.1f, 0.1f, 0.1f}), 5 * 9, 8 * 6, {0.1f, 0.1f, 0.1f}, true},
+      {"mid capsule",
+       Mesh::make(ns::MeshShape::Capsule, {0.3f, 0.9f, 0.3f}),
+       8 * 13,
+       12 * 12,
+       {0.3f, 0.9f, 0.3f},
+       true},
+      {"small cylinder",
+       Mesh::make(ns::MeshShape::Cylinder, {0.05f, 0.2f, 0.05f}),
+       2 * 9 + 2 * 10,
+       4 * 8,
+       {0.05f, 0.2f, 0.05f},
+       true},
+      {"capsule", Mesh::capsule({1, 2, 1}), 10 * 17, 16 * 16, {1, 2, 1}, true},
+      {"short capsule", Mesh::capsule({1, 0.5f, 1}), 9 * 17, 16 * 14, {1, 1, 1}, true},  // at least a sphere
+      {"cylinder", Mesh::cylinder({1, 2, 1}), 2 * 13 + 2 * 14, 4 * 12, {1, 2, 1}, true},
       {"flat cylinder", Mesh::cylinder({2, 0.5f, 1}, 8), 2 * 9 + 2 * 10, 4 * 8, {2, 0.5f, 1}, true},
       {"plane", Mesh::plane({10, 0, 6}), 121, 200, {10, 0, 6}, false},
       {"quad", Mesh::quad({2, 3, 0}), 4, 2, {2, 3, 0}, false},
@@ -71,6 +100,12 @@ TEST(Mesh, ShapesHaveTheirCountsBoundsAndOutwardNormals) {
     for (std::size_t i = 0; i < c.mesh.positions.size(); ++i)
       EXPECT_GT(glm::dot(c.mesh.normals[i], c.mesh.positions[i]), 0) << "vertex " << i;
   }
+  // The inner vertices of a split face lie on that face.
+  const Vec3 half(5, 0.5f, 3);
+  const Mesh split = Mesh::box(half * 2.0f, 4);
+  for (std::size_t i = 0; i < split.positions.size(); ++i)
+    EXPECT_NEAR(glm::dot(split.positions[i], split.normals[i]), glm::dot(glm::abs(split.normals[i]), half), 1e-4f)
+        << "vertex " << i;
   for (const Vec3& n : Mesh::plane({1, 0, 1}).normals) expectNear(n, {0, 1, 0});
   for (const Vec3& n : Mesh::quad({1, 1, 0}).normals) expectNear(n, {0, 0, -1});  // faces a camera looking +Z
 }
@@ -106,7 +141,7 @@ TEST(MeshRenderer, BuildsItsShapeFromTheFieldsAndFollowsChanges) {
   r.setMesh(custom);
   EXPECT_EQ(r.mesh(), custom);
   r.setMesh(nullptr);
-  EXPECT_EQ(r.mesh()->vertexCount(), 17u * 25u);
+  EXPECT_EQ(r.mesh()->vertexCount(), 9u * 17u);
   EXPECT_TRUE(r.visible());
   r.setEnabled(false);
   EXPECT_FALSE(r.visible());

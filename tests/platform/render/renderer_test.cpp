@@ -166,6 +166,40 @@ TEST_F(Renderer, FogPullsFarObjectsToTheFogColour) {
   expectColor(centre(frame()), kRed, 0.05f, "fog off");
 }
 
+TEST_F(Renderer, PointLightsPoolOnALargeFace) {
+  camera();
+  tw.world.renderSettings().ambientLight = {0.1f, 0.1f, 0.1f, 1};
+  // A 40 m wall 20 m ahead, lit only by point lights 3 m in front of it.
+  auto& wall = tw.world.createObject("Wall");
+  wall.transform().setPosition({0, 0, 20});
+  auto& r = wall.addComponent<ns::MeshRenderer>();
+  r.size = {40, 40, 1};
+  const auto lamp = [&](float x) {
+    auto& obj = tw.world.createObject("Lamp");
+    obj.transform().setPosition({x, 0, 17});
+    auto& l = obj.addComponent<ns::Light>();
+    l.type = ns::LightType::Point;
+    l.intensity = 3;
+    l.range = 8;
+  };
+  // Screen points in front of x = -10, 0 and +10 m on the wall.
+  const auto at = [](const ns::FrameImage& f, float x) {
+    return f.pixel(static_cast<int>(kW * (0.5f + x / 30.0f)), kH / 2);
+  };
+  lamp(-10);
+  ns::FrameImage f = frame();
+  const float pool = at(f, -10).r;
+  EXPECT_GT(pool, 0.5f) << "under the lamp";
+  EXPECT_NEAR(at(f, 10).r, 0.1f, 0.03f) << "out of its range: ambient only";
+  EXPECT_LT(at(f, 0).r, pool - 0.2f) << "fading with distance";
+  // Three lights on one face: the one on the right lights its side and the others change nothing on the left.
+  lamp(10);
+  lamp(24);  // reaches the wall's edge only
+  f = frame();
+  EXPECT_NEAR(at(f, -10).r, pool, 0.05f);
+  EXPECT_NEAR(at(f, 10).r, pool, 0.05f);
+}
+
 TEST_F(Renderer, BillboardTurnsToTheCameraAndBlends) {
   camera();
   auto& obj = tw.world.createObject("Blood");
@@ -321,6 +355,31 @@ TEST_F(Renderer, MaterialTextureMultipliesTheColour) {
   r.material.texture = "no/such/picture.png";
   expectColor(centre(frame()), Color{1, 1, 0, 1}, 0.05f, "missing texture: plain colour");
   std::filesystem::remove_all(dir);
+}
+
+// A shown window draws straight into its back buffer: its frame reads the same before and after
+// present(), whose swap leaves the back buffer undefined.
+TEST(ShownWindow, ReadsTheFrameBeforeAndAfterPresent) {
+  nstest::TestWorld tw;
+  auto r = ns::RenderSystem::create({.width = kW, .height = kH, .vsync = false});
+  if (!r) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
+  ns::RenderSystem& render = tw.world.addSystem(std::move(r));
+  tw.world.renderSettings().clearColor = kBlue;
+  tw.world.createObject("Cam").addComponent<ns::Camera>();
+  auto& box = tw.world.createObject("Box");
+  box.transform().setPosition({0, 0, 5});
+  auto& mr = box.addComponent<ns::MeshRenderer>();
+  mr.material.color = kRed;
+  mr.material.unlit = true;
+  EXPECT_TRUE(render.readFrame().rgba.empty()) << "nothing drawn yet";
+  tw.frames(1);
+  for (const char* when : {"before present", "after present"}) {
+    const ns::FrameImage f = render.readFrame();
+    ASSERT_EQ(f.width, kW) << when;
+    expectColor(f.pixel(kW / 2, kH / 2), kRed, 0.02f, when);
+    expectColor(f.pixel(1, 1), kBlue, 0.02f, when);
+    render.present();
+  }
 }
 
 TEST_F(Renderer, ScreenshotIsAPngOfTheFrame) {

@@ -68,16 +68,20 @@ const GpuMesh& MeshCache::get(const std::shared_ptr<const Mesh>& mesh) {
 
 bool MeshCache::ShapeKey::operator<(const ShapeKey& o) const {
   if (shape != o.shape) return shape < o.shape;
+  if (split != o.split) return split < o.split;
   if (size.x != o.size.x) return size.x < o.size.x;
   if (size.y != o.size.y) return size.y < o.size.y;
   return size.z < o.size.z;
 }
 
-const GpuMesh& MeshCache::shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh) {
-  const ShapeKey key{shape, size};
+const GpuMesh& MeshCache::shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh,
+                                bool split) {
+  split = split && (shape == MeshShape::Box || shape == MeshShape::Plane);  // the others have inner vertices
+  const ShapeKey key{shape, size, split};
   auto it = shapes_.find(key);
   if (it != shapes_.end()) return it->second;
-  return shapes_.emplace(key, upload(*mesh, instanceBuffer_)).first->second;
+  GpuMesh g = split ? upload(Mesh::make(shape, size, kLitCell), instanceBuffer_) : upload(*mesh, instanceBuffer_);
+  return shapes_.emplace(key, std::move(g)).first->second;
 }
 
 void MeshCache::sweep() {

@@ -17,7 +17,7 @@ namespace ns {
 class Sprite;
 class Assets;
 
-/// Per-instance attributes of the mesh program (see kMeshVertex).
+/// Per-instance attributes of the mesh program (see kMeshVertexBody).
 struct InstanceData {
   float model[16];
   float color[4];
@@ -36,13 +36,17 @@ struct GpuMesh {
 
 class MeshCache {
  public:
+  /// Cell length (m) of faces drawn split for point lights: a few cells across the smallest pool.
+  static constexpr float kLitCell = 4;
+
   /// `instanceBuffer` is bound into every mesh's vertex array for the per-instance attributes.
   explicit MeshCache(unsigned instanceBuffer) : instanceBuffer_(instanceBuffer) {}
   /// The uploaded mesh; uploads on first sight (again when a new mesh took a freed one's address).
   const GpuMesh& get(const std::shared_ptr<const Mesh>& mesh);
   /// The procedural `shape` of `size`, uploaded once from `mesh` (which must be that shape) and
-  /// shared by every renderer showing it, so they draw in one batch.
-  const GpuMesh& shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh);
+  /// shared by every renderer showing it, so they draw in one batch. `split` asks for flat faces
+  /// cut into cells of kLitCell m, for point lights to show on them (built here, same bounds).
+  const GpuMesh& shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh, bool split = false);
   void sweep();
   std::size_t size() const { return meshes_.size() + shapes_.size(); }
 
@@ -50,6 +54,7 @@ class MeshCache {
   struct ShapeKey {
     MeshShape shape;
     Vec3 size;
+    bool split;
     bool operator<(const ShapeKey& o) const;
   };
   unsigned instanceBuffer_;

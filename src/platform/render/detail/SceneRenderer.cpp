@@ -92,6 +92,13 @@ SceneRenderer::SceneRenderer(TextureCache& textures)
   directionalPos_.clear();
 }
 
+// Point lights a program takes for `lights` reaching an item: counts round up to a power of two so
+// a handful of programs serve every mix (an unused slot costs a few vertex instructions).
+int SceneRenderer::pointSlots(int lights) const {
+  const int room = kMaxLights - static_cast<int>(directionalPos_.size());
+  return lights == 0 ? 0 : std::min(room, static_cast<int>(std::bit_ceil(static_cast<unsigned>(lights))));
+}
+
 SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit, int pointLights) {
   const int fog = unlit ? 0 : cameraUniforms_.fogMode;
   const int directional = unlit ? 0 : static_cast<int>(directionalPos_.size());
@@ -103,7 +110,8 @@ SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit, int po
                              "\n#define UNLIT " + std::to_string(unlit ? 1 : 0) + "\n#define FOG_MODE " +
                              std::to_string(fog) + "\n#define DIRECTIONAL_LIGHTS " + std::to_string(directional) +
                              "\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
-  Variant v{GlProgram(shaders::kMeshVertex, (header + shaders::kMeshFragmentBody).c_str())};
+  Variant v{GlProgram((header + shaders::kMeshVertexBody).c_str(), (header + shaders::kMeshFragmentBody).c_str())};
+  v.pointSlots = pointLights;
   return programs_.emplace(key, std::move(v)).first->second;
 }
 
@@ -156,8 +164,11 @@ void SceneRenderer::setLights(Variant& v, std::uint64_t mask) {
   Vec4 pos[kMaxLights], col[kMaxLights];
   int n = 0;
   for (; n < static_cast<int>(directionalPos_.size()); ++n) pos[n] = directionalPos_[n], col[n] = directionalColor_[n];
-  for (std::size_t i = 0; i < pointPos_.size() && n < kMaxLights; ++i)
+  const int end = n + v.pointSlots;
+  for (std::size_t i = 0; i < pointPos_.size() && n < end; ++i)
     if (mask & (1ull << i)) pos[n] = pointPos_[i], col[n] = pointColor_[i], ++n;
+  // Slots the program has beyond the item's lights get a dark light of no range.
+  for (; n < end; ++n) pos[n] = Vec4(0), col[n] = Vec4(0);
   if (n == 0) return;
   v.program.setArray("uLightPos", pos, n);
   v.program.setArray("uLightColor", col, n);
@@ -178,14 +189,17 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const bool billboard = bb && bb->enabled();
     const glm::mat4 model =
         billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
-    const GpuMesh& gpu = r->usesShape() ? meshes_.shape(r->shape, r->size, mesh) : meshes_.get(mesh);
-    const Bounds bounds = transformBounds(gpu.bounds, model);
+    const GpuMesh& coarse = r->usesShape() ? meshes_.shape(r->shape, r->size, mesh) : meshes_.get(mesh);
+    const Bounds bounds = transformBounds(coarse.bounds, model);
     if (outsideFrustum(frustum, bounds)) continue;
     const bool unlit = m.unlit || billboard;
+    const std::uint64_t lights = unlit ? 0 : lightsReaching(bounds);
+    // Only faces a point light reaches need the inner vertices that show its pool.
+    const GpuMesh& gpu = lights && r->usesShape() ? meshes_.shape(r->shape, r->size, mesh, true) : coarse;
     Item it{&gpu,
             m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture, obj.name()),
             unlit,
-            unlit ? 0 : lightsReaching(bounds),
+            lights,
             (view * model[3]).z,
             {}};
     std::memcpy(it.data.model, glm::value_ptr(model), sizeof it.data.model);
@@ -209,18 +223,23 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
 }
 
-// Draws consecutive items sharing a mesh, texture and lights as one instanced call, keeping their order.
+// Draws consecutive items sharing a mesh and texture as one instanced call, keeping their order. The
+// call takes every point light reaching one of its items while the program has room for them: a light
+// out of an item's range adds nothing to it, and one call costs far more than a few vertex instructions.
 void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
+  const int room = kMaxLights - static_cast<int>(directionalPos_.size());
   std::size_t i = 0;
   while (i < items.size()) {
     std::size_t j = i;
+    std::uint64_t lights = 0;
     batch_.clear();
     while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture &&
-           items[j].unlit == items[i].unlit && items[j].lights == items[i].lights)
+           items[j].unlit == items[i].unlit && (j == i || std::popcount(lights | items[j].lights) <= room)) {
+      lights |= items[j].lights;
       batch_.push_back(items[j++].data);
+    }
     const Item& first = items[i];
-    const int room = kMaxLights - static_cast<int>(directionalPos_.size());
-    Variant& v = variant(first.texture != 0, first.unlit, std::min(room, std::popcount(first.lights)));
+    Variant& v = variant(first.texture != 0, first.unlit, pointSlots(std::popcount(lights)));
     if (!v.program.ok()) {
       i = j;
       continue;
@@ -237,7 +256,7 @@ void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
       v.program.set("uFog", u.fog);
       v.lightsBound = false;  // the frame's lights may differ
     }
-    setLights(v, first.lights);
+    setLights(v, lights);
     if (first.texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, first.texture);
@@ -250,6 +269,7 @@ void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
                             static_cast<GLsizei>(batch_.size()));
     ++stats.drawCalls;
     stats.meshes += static_cast<int>(batch_.size());
+    stats.triangles += static_cast<long>(first.mesh->indexCount / 3) * static_cast<long>(batch_.size());
     i = j;
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the world's cameras: clears, lit and fogged meshes in instanced batches, then blended ones
+// Draws the world's cameras: clears, meshes lit and fogged per vertex in instanced batches, then blended ones
 // back to front.
 #include <cstdint>
 #include <string>
@@ -43,12 +43,14 @@ class SceneRenderer {
     int camera = -1;  // the camera whose uniforms are loaded
     bool lightsBound = false;
     std::uint64_t lights = 0;
+    int pointSlots = 0;  // point lights the program takes after the directional ones
   };
   struct CameraUniforms {
     glm::mat4 view{1}, proj{1};
     Vec3 ambient{0}, fogColor{0}, fog{0};
     int fogMode = 0;
   };
+  int pointSlots(int lights) const;
   Variant& variant(bool textured, bool unlit, int pointLights);
   void setCameraUniforms(World& world, const Camera& cam);
   void collectLights(World& world);

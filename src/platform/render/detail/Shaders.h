@@ -6,7 +6,14 @@ namespace ns::shaders {
 
 // Meshes, instanced: per instance a model matrix, a colour, the emission (w: 1 for unlit) and the
 // normal matrix (inverse transpose of the model's 3x3, worked out once per object on the CPU).
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+// Both stages are compiled once per kind of draw, after "#version 330 core" and the defines
+// TEXTURED (0/1), UNLIT (0/1), FOG_MODE (0 off, 1 linear, 2 exponential, 3 exponential squared),
+// DIRECTIONAL_LIGHTS and POINT_LIGHTS (counts; directional ones come first in the arrays).
+// Light is worked out per vertex: a software rasteriser shades far more fragments than vertices.
+// Faces a point light reaches are drawn split into cells (see MeshCache) so its pool shows. Fog
+// stays per fragment, as it must over large faces, and costs one exponential there. A software
+// rasteriser runs both sides of a branch on a uniform, so what a draw does not need is left out.
+inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -16,73 +23,82 @@ layout(location = 8) in vec4 aEmission;
 layout(location = 9) in mat3 aNormalMatrix;
 uniform mat4 uView;
 uniform mat4 uProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out float vDistance;
-flat out vec4 vColor;
-flat out vec4 vEmission;
-void main() {
-  vec4 world = aModel * vec4(aPos, 1.0);
-  vec4 view = uView * world;
-  vWorld = world.xyz;
-  vNormal = aNormalMatrix * aNormal;
-  vUv = aUv;
-  vDistance = length(view.xyz);
-  vColor = aColor;
-  vEmission = aEmission;
-  gl_Position = uProj * view;
-}
-)";
-
-// Compiled once per kind of draw, after "#version 330 core" and the defines TEXTURED (0/1), UNLIT
-// (0/1), FOG_MODE (0 off, 1 linear, 2 exponential, 3 exponential squared), DIRECTIONAL_LIGHTS and
-// POINT_LIGHTS (counts; directional ones come first in the arrays). A software rasteriser runs both
-// sides of a branch on a uniform, so what a draw does not need is left out of its program instead.
-inline constexpr const char* kMeshFragmentBody = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in float vDistance;
-flat in vec4 vColor;
-flat in vec4 vEmission;
-out vec4 outColor;
-uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 #if DIRECTIONAL_LIGHTS + POINT_LIGHTS > 0
 uniform vec4 uLightPos[DIRECTIONAL_LIGHTS + POINT_LIGHTS];    // xyz direction of travel or position
 uniform vec4 uLightColor[DIRECTIONAL_LIGHTS + POINT_LIGHTS];  // rgb colour times intensity; w range
 #endif
-uniform vec3 uFogColor;
-uniform vec3 uFog;  // density, start, end
-void main() {
-  vec4 base = vColor;
+out vec4 vColor;  // untextured: the colour before fog; textured: what multiplies the picture
 #if TEXTURED
-  // Pictures are stored top row first.
-  base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+out vec2 vUv;
+out vec3 vEmission;
+#endif
+#if FOG_MODE > 0
+out float vDistance;
+#endif
+void main() {
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vec4 view = uView * world;
+  gl_Position = uProj * view;
+#if FOG_MODE > 0
+  vDistance = length(view.xyz);
+#endif
+#if TEXTURED
+  vUv = aUv;
+  vEmission = UNLIT == 1 ? vec3(0.0) : aEmission.rgb;
 #endif
 #if UNLIT
-  outColor = base;
+  vColor = aColor;
 #else
-  vec3 n = normalize(vNormal);
+  vec3 n = normalize(aNormalMatrix * aNormal);
   vec3 light = uAmbient;
+#if DIRECTIONAL_LIGHTS + POINT_LIGHTS > 0
   for (int i = 0; i < DIRECTIONAL_LIGHTS; ++i) light += uLightColor[i].rgb * max(dot(n, -uLightPos[i].xyz), 0.0);
   for (int i = DIRECTIONAL_LIGHTS; i < DIRECTIONAL_LIGHTS + POINT_LIGHTS; ++i) {
-    vec3 d = uLightPos[i].xyz - vWorld;
+    vec3 d = uLightPos[i].xyz - world.xyz;
     float dist = length(d);
     float atten = clamp(1.0 - dist / max(uLightColor[i].w, 1e-3), 0.0, 1.0);
     light += uLightColor[i].rgb * (max(dot(n, d / max(dist, 1e-4)), 0.0) * atten * atten);
   }
-  vec3 lit = base.rgb * light + vEmission.rgb;
+#endif
+#if TEXTURED
+  vColor = vec4(aColor.rgb * light, aColor.a);
+#else
+  vColor = vec4(aColor.rgb * light + aEmission.rgb, aColor.a);
+#endif
+#endif
+}
+)";
+
+inline constexpr const char* kMeshFragmentBody = R"(
+in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+in vec3 vEmission;
+uniform sampler2D uTexture;
+#endif
+#if FOG_MODE > 0
+in float vDistance;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // density, start, end
+#endif
+out vec4 outColor;
+void main() {
+#if TEXTURED
+  // Pictures are stored top row first.
+  vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  vec4 c = vec4(vColor.rgb * t.rgb + vEmission, vColor.a * t.a);
+#else
+  vec4 c = vColor;
+#endif
 #if FOG_MODE == 1
-  lit = mix(uFogColor, lit, clamp((uFog.z - vDistance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0));
+  c.rgb = mix(uFogColor, c.rgb, clamp((uFog.z - vDistance) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0));
 #elif FOG_MODE == 2
-  lit = mix(uFogColor, lit, exp(-uFog.x * vDistance));
+  c.rgb = mix(uFogColor, c.rgb, exp(-uFog.x * vDistance));
 #elif FOG_MODE == 3
-  lit = mix(uFogColor, lit, exp(-(uFog.x * vDistance) * (uFog.x * vDistance)));
+  c.rgb = mix(uFogColor, c.rgb, exp(-(uFog.x * vDistance) * (uFog.x * vDistance)));
 #endif
-  outColor = vec4(lit, base.a);
-#endif
+  outColor = c;
 }
 )";
 
