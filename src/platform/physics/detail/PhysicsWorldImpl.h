@@ -127,6 +127,15 @@ struct PhysicsWorldImpl {
   /// Brings one standalone collider (a mover's capsule) to its transform and size now.
   void poseCollider(int slot) { syncStandalone(slot, true); }
 
+  // Bullet's default pools hold 4,096 contact manifolds and algorithms (~4 MB up front); a level has a
+  // few hundred touching pairs at most, and past a pool's end Bullet allocates one at a time.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+
   // --- shared helpers
   ContactSide resolve(const btCollisionObject* o, int childIndex) const;
   GameObject& reportObject(int colliderSlot) const;
@@ -136,7 +145,7 @@ struct PhysicsWorldImpl {
   void fillHit(const btVector3& from, const btVector3& to, float fraction, const btCollisionObject* o, int child,
                const btVector3& normal, float maxDistance, RaycastHit& out) const;
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
