@@ -113,6 +113,25 @@ TEST_F(Renderer, LitBoxOverTheClearColourAndSizesFollowTheWindow) {
   expectColor(frame().pixel(1, 1), kGreen, 0.02f, "solid colour clear");
 }
 
+// Boxes of every size share one batch (the unit box scaled) and still show their own size and light.
+TEST_F(Renderer, BoxesOfDifferentSizesDrawInOneCall) {
+  camera();
+  box({-1.2f, 0, 5}, kRed);
+  frame();
+  const int oneBox = render->stats().drawCalls;
+  ns::MeshRenderer& tall = box({1.2f, 0, 5}, kRed);
+  tall.size = {0.5f, 2.5f, 1};
+  tall.transform().setRotation(ns::quatFromEuler({0, 30, 0}));
+  const ns::FrameImage f = frame();
+  EXPECT_EQ(render->stats().drawCalls, oneBox);
+  // 104 px per unit of x/z (60 degree field of view, 120 px high). The tall box's near face (centre
+  // 0.95 m right, 4.57 m deep) reaches 1.25 m up, above the cube's top (0.5 m): 28 against 11 px.
+  const Color turned{0.1f + std::cos(glm::radians(30.0f)), 0, 0, 1};  // ambient + sun at 30 degrees
+  expectColor(f.pixel(kW / 2 + 21, kH / 2 + 18), turned, 0.06f, "tall box, high up");
+  expectColor(f.pixel(kW / 2 - 21, kH / 2 + 18), kBlue, 0.02f, "above the cube");
+  expectColor(f.pixel(kW / 2 - 26, kH / 2), kRed, 0.05f, "the cube's face");
+}
+
 TEST_F(Renderer, CullingMaskSelectsLayers) {
   const int enemy = ns::layerFromName("Enemy");
   ns::Camera& cam = camera();

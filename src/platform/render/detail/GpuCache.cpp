@@ -84,6 +84,13 @@ const GpuMesh& MeshCache::shape(MeshShape shape, const Vec3& size, const std::sh
   return shapes_.emplace(key, std::move(g)).first->second;
 }
 
+const GpuMesh& MeshCache::unitBox() {
+  const ShapeKey key{MeshShape::Box, Vec3(1), false};
+  auto it = shapes_.find(key);
+  if (it != shapes_.end()) return it->second;
+  return shapes_.emplace(key, upload(Mesh::make(MeshShape::Box, Vec3(1)), instanceBuffer_)).first->second;
+}
+
 void MeshCache::sweep() {
   std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); });
 }

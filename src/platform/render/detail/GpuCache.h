@@ -47,6 +47,8 @@ class MeshCache {
   /// shared by every renderer showing it, so they draw in one batch. `split` asks for flat faces
   /// cut into cells of kLitCell m, for point lights to show on them (built here, same bounds).
   const GpuMesh& shape(MeshShape shape, const Vec3& size, const std::shared_ptr<const Mesh>& mesh, bool split = false);
+  /// The box of size 1, for boxes drawn through a scale in their model matrix.
+  const GpuMesh& unitBox();
   void sweep();
   std::size_t size() const { return meshes_.size() + shapes_.size(); }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <string>
 #include <cstring>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,7 +22,7 @@
 namespace ns {
 namespace {
 
-constexpr int kMaxLights = 8;          // per draw, as the mesh program takes them
+constexpr int kMaxLights = 8;                // per draw, as the mesh program takes them
 constexpr std::size_t kMaxPointLights = 64;  // per frame: a set of them is a 64-bit mask
 
 // The axis-aligned box around `b` moved by `m`.
@@ -187,15 +187,23 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const Material& m = r->material;
     const Billboard* bb = obj.getComponent<Billboard>();
     const bool billboard = bb && bb->enabled();
-    const glm::mat4 model =
-        billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
-    const GpuMesh& coarse = r->usesShape() ? meshes_.shape(r->shape, r->size, mesh) : meshes_.get(mesh);
-    const Bounds bounds = transformBounds(coarse.bounds, model);
+    glm::mat4 model = billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
+    // A box of any size is the unit box scaled (its pictures span each face whatever the size), so
+    // every box without a point light on it joins one batch instead of one call per size.
+    const bool unitBox = !billboard && r->usesShape() && r->shape == MeshShape::Box &&
+                         glm::all(glm::greaterThan(glm::abs(r->size), Vec3(1e-6f)));
+    const glm::mat4 boxModel = unitBox ? model * glm::scale(glm::mat4(1), r->size) : model;
+    const GpuMesh& coarse = unitBox          ? meshes_.unitBox()
+                            : r->usesShape() ? meshes_.shape(r->shape, r->size, mesh)
+                                             : meshes_.get(mesh);
+    const Bounds bounds = transformBounds(coarse.bounds, boxModel);
     if (outsideFrustum(frustum, bounds)) continue;
     const bool unlit = m.unlit || billboard;
     const std::uint64_t lights = unlit ? 0 : lightsReaching(bounds);
     // Only faces a point light reaches need the inner vertices that show its pool.
-    const GpuMesh& gpu = lights && r->usesShape() ? meshes_.shape(r->shape, r->size, mesh, true) : coarse;
+    const bool split = lights && r->usesShape();
+    const GpuMesh& gpu = split ? meshes_.shape(r->shape, r->size, mesh, true) : coarse;
+    if (!split) model = boxModel;
     Item it{&gpu,
             m.texture.empty() ? 0u : textures_.byPath(world.assets(), m.texture, obj.name()),
             unlit,
