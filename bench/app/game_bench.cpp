@@ -2,15 +2,17 @@
 // `xvfb-run -a` for Xvfb's software GL, or with no display for the offscreen driver; pin it to two
 // cores with `taskset -c 0,1` to see a small machine), the headless speed of an autoplay mission as
 // a multiple of real time, and the peak memory of the process after the first windowed level.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "LevelChoice.h"
 #include "automation/Automation.h"
-#include "missions/GameController.h"
+#include "missions/GameUiManager.h"
 #include "missions/LevelManager.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
@@ -30,6 +32,11 @@ void loadLevel(ns::World& world, int level) {
   world.scenes().loadNow("GameScene");
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 /// Frames per second of a level in play, drawn and shown every frame; 0 when no window opens.
 double levelFps(int level) {
   ns::World world({NS_ASSETS_DIR, 1});
@@ -42,27 +49,34 @@ double levelFps(int level) {
   ns::RenderSystem& rs = world.addSystem(std::move(render));
   loadLevel(world, level);
   for (int i = 0; i < 60; ++i) world.step(kDt);
-  if (GameController::instance) GameController::instance->isGameStarted = true;  // zombies walk
-  for (int i = 0; i < 60; ++i) world.step(kDt), rs.present();
+  // The briefing's start button, as a player presses it: the panel slides away, the controls show
+  // and the zombies walk. The frames measured are those of the mission in play.
+  if (GameUiManager::instance) GameUiManager::instance->StartTheGame();
+  for (int i = 0; i < 90; ++i) world.step(kDt), rs.present();
   rs.finish();
-  const int frames = 240;
-  const auto t0 = Clock::now();
+  // Six slices of 60 frames; the median slice gives the rate, so one stall of the machine does not.
+  constexpr int kSlices = 6, kSliceFrames = 60, frames = kSlices * kSliceFrames;
+  std::vector<double> sliceSeconds;
   long draws = 0, triangles = 0;
-  for (int i = 0; i < frames; ++i) {
-    world.step(kDt);
-    rs.present();
-    rs.finish();  // count finished frames, not queued ones
-    draws += rs.stats().drawCalls;
-    triangles += rs.stats().triangles;
+  for (int s = 0; s < kSlices; ++s) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kSliceFrames; ++i) {
+      world.step(kDt);
+      rs.present();
+      rs.finish();  // count finished frames, not queued ones
+      draws += rs.stats().drawCalls;
+      triangles += rs.stats().triangles;
+    }
+    sliceSeconds.push_back(seconds(t0));
   }
-  const double fps = frames / seconds(t0);
+  const double fps = kSliceFrames / median(sliceSeconds);
   std::fprintf(stderr, "level %d: %ld draw calls, %ld scene triangles a frame\n", level, draws / frames,
                triangles / frames);
   return fps;
 }
 
 /// Run time over wall time of one headless autoplay mission.
-double autoplaySpeed() {
+double autoplayMission() {
   ns::World world({NS_ASSETS_DIR, 1});
   world.addSystem(std::make_unique<ns::KeyValueStore>());
   ns::installEngineServices(world);
@@ -86,6 +100,13 @@ double autoplaySpeed() {
   return runTime / seconds(t0);
 }
 
+/// A mission takes some 50 ms: the median of five, so one stall of the machine does not decide it.
+double autoplaySpeed() {
+  std::vector<double> speeds;
+  for (int i = 0; i < 5; ++i) speeds.push_back(autoplayMission());
+  return median(speeds);
+}
+
 long peakMemoryKb() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -101,10 +122,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) std::printf("level %s: %.1f fps\n", argv[i], levelFps(std::atoi(argv[i])));
     return 0;
   }
-  std::printf("%-8s %10s\n", "level", "fps");
+  std::printf("%-8s %10s\n", "level", "fps (median of 6 slices of 60 frames)");
   std::printf("%-8d %10.1f\n", 1, levelFps(1));
   std::printf("peak memory of a windowed mission: %.1f MB\n", static_cast<double>(peakMemoryKb()) / 1024.0);
   for (int level = 2; level <= 6; ++level) std::printf("%-8d %10.1f\n", level, levelFps(level));
-  std::printf("headless autoplay mission: %.0f times real time\n", autoplaySpeed());
+  std::printf("headless autoplay mission: %.0f times real time (median of 5)\n", autoplaySpeed());
   return 0;
 }
