@@ -60,13 +60,15 @@ double levelFps(int level) {
   long draws = 0, triangles = 0;
   for (int s = 0; s < kSlices; ++s) {
     const auto t0 = Clock::now();
+    // Paced as in the game: the renderer keeps at most one frame queued behind the one it builds,
+    // and the slice ends when its last frame is finished, so only finished frames are counted.
     for (int i = 0; i < kSliceFrames; ++i) {
       world.step(kDt);
       rs.present();
-      rs.finish();  // count finished frames, not queued ones
       draws += rs.stats().drawCalls;
       triangles += rs.stats().triangles;
     }
+    rs.finish();
     sliceSeconds.push_back(seconds(t0));
   }
   const double fps = kSliceFrames / median(sliceSeconds);
