@@ -70,8 +70,8 @@ int openFirstScene(ns::World& world, const Options& o) {
     return 2;
   }
   std::string choiceError;
+  const LevelChoice choice{o.level.value_or(1), o.gun};  // lives until the load below has run the hook
   if (first == kGameScene) {
-    const LevelChoice choice{o.level.value_or(1), o.gun};
     world.scenes().setPrepareHook([&](const std::string& scene, auto& roots) {
       if (scene == kGameScene) choiceError = applyLevelChoice(roots, choice);
     });

@@ -213,10 +213,12 @@ TEST_F(Scenes, AsyncLoadReportsProgressAndHoldsTheSwitchAtPointNine) {
   bool resumed = false;
   auto& p = tw.world.find("Keeper")->getComponent<Probe>()->gameObject();
   p.keepAcrossScenes();
-  p.getComponent<Probe>()->startRoutine([&]() -> ns::Routine {
+  // The lambda must outlive its routine: the routine reads the captures through it.
+  auto waiter = [&]() -> ns::Routine {
     co_await ns::waitDone(op);
     resumed = true;
-  }());
+  };
+  p.getComponent<Probe>()->startRoutine(waiter());
   op->allowSceneActivation = true;
   tw.frames(2);
   EXPECT_TRUE(op->isDone());
