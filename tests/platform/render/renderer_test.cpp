@@ -149,11 +149,15 @@ TEST_F(Renderer, DepthOnlyCameraDrawsOverTheMainView) {
   ns::Camera& gun = camera(1, ns::CameraClearFlags::Depth);
   gun.cullingMask = ns::layerBit(weapon);
   box({0, 0, 5}, kRed);
-  box({0, 0, 8}, kGreen, weapon);  // behind the red box, but drawn by the later camera
+  ns::MeshRenderer& sight = box({0, 0, 8}, kGreen, weapon);  // behind the red box, but drawn by the later camera
   // The depth-only camera keeps the main view's colours around its own objects.
   const ns::FrameImage f = frame();
   expectColor(centre(f), kGreen, 0.05f, "weapon over the scene");
   expectColor(f.pixel(1, 1), kBlue, 0.02f, "main view kept");
+  // Its see-through parts blend over the finished view.
+  sight.material.color.a = 0.5f;
+  expectColor(centre(frame()), Color{0.5f, 0.5f, 0, 1}, 0.06f, "half-transparent weapon over the red box");
+  sight.material.color.a = 1;
   // Without clearing the depth the scene's nearer box still hides it.
   gun.clearFlags = ns::CameraClearFlags::Nothing;
   expectColor(centre(frame()), kRed, 0.05f, "depth kept");

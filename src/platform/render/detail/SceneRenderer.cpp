@@ -282,6 +282,54 @@ void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
   }
 }
 
+void SceneRenderer::drawOpaque(FrameStats& stats) {
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  drawRuns(opaque_, stats);
+}
+
+void SceneRenderer::drawBlended(std::vector<Item>& items, FrameStats& stats) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawRuns(items, stats);
+  glDepthMask(GL_TRUE);
+}
+
+// A view that clears colour and depth, then a camera that only clears depth to draw over it (the
+// weapon's): the common pair, drawn the cheap way below.
+bool SceneRenderer::overlaysLast(const std::vector<Camera*>& cams) {
+  if (cams.size() != 2) return false;
+  const CameraClearFlags first = cams[0]->clearFlags;
+  return (first == CameraClearFlags::Skybox || first == CameraClearFlags::SolidColor) &&
+         cams[1]->clearFlags == CameraClearFlags::Depth;
+}
+
+// The overlay camera's opaque items go first, in a near slice of the depth range kept for them, and
+// the view after them in the rest: the view's fragments behind the weapon then fail the depth test
+// before they are shaded, instead of being shaded and covered after a depth clear. The overlay's
+// blended items still go last, over everything. (A GL ES port calls glDepthRangef.)
+void SceneRenderer::drawWithOverlayFirst(World& world, const Camera& view, const Camera& overlay,
+                                         const std::vector<Renderer*>& renderers, FrameStats& stats) {
+  constexpr double kOverlayDepth = 1.0 / 16;
+  clearFor(view, world.renderSettings());
+  glDepthRange(0, kOverlayDepth);
+  collect(world, overlay, renderers);
+  setCameraUniforms(world, overlay);
+  drawOpaque(stats);
+  std::swap(overlayBlended_, blended_);
+  glDepthRange(kOverlayDepth, 1);
+  collect(world, view, renderers);
+  setCameraUniforms(world, view);
+  drawOpaque(stats);
+  drawBlended(blended_, stats);
+  glDepthRange(0, kOverlayDepth);
+  setCameraUniforms(world, overlay);
+  drawBlended(overlayBlended_, stats);
+  glDepthRange(0, 1);
+  stats.cameras += 2;
+}
+
 void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats) {
   const RenderSettings& rs = world.renderSettings();
   glViewport(0, 0, width, height);
@@ -297,20 +345,19 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats)
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the meshes wind clockwise seen from the front (left-handed world)
-  for (Camera* cam : Camera::allCameras(world)) {
-    cam->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height)});
-    clearFor(*cam, rs);
-    collect(world, *cam, renderers);
-    setCameraUniforms(world, *cam);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    drawRuns(opaque_, stats);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    drawRuns(blended_, stats);
-    glDepthMask(GL_TRUE);
-    ++stats.cameras;
+  const std::vector<Camera*> cams = Camera::allCameras(world);
+  for (Camera* cam : cams) cam->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height)});
+  if (overlaysLast(cams)) {
+    drawWithOverlayFirst(world, *cams[0], *cams[1], renderers, stats);
+  } else {
+    for (Camera* cam : cams) {
+      clearFor(*cam, rs);
+      collect(world, *cam, renderers);
+      setCameraUniforms(world, *cam);
+      drawOpaque(stats);
+      drawBlended(blended_, stats);
+      ++stats.cameras;
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);

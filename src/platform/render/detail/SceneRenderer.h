@@ -58,6 +58,11 @@ class SceneRenderer {
   void setLights(Variant& v, std::uint64_t mask);
   void collect(World& world, const Camera& cam, const std::vector<Renderer*>& renderers);
   void drawRuns(std::vector<Item>& items, FrameStats& stats);
+  void drawOpaque(FrameStats& stats);
+  void drawBlended(std::vector<Item>& items, FrameStats& stats);
+  static bool overlaysLast(const std::vector<Camera*>& cams);
+  void drawWithOverlayFirst(World& world, const Camera& view, const Camera& overlay,
+                            const std::vector<Renderer*>& renderers, FrameStats& stats);
 
   TextureCache& textures_;
   std::string error_;
@@ -68,6 +73,7 @@ class SceneRenderer {
   MeshCache meshes_;
   std::vector<Item> opaque_;
   std::vector<Item> blended_;
+  std::vector<Item> overlayBlended_;  // the overlay camera's, kept while the view draws
   std::vector<InstanceData> batch_;
   // The frame's lights: directional ones light everything; point ones only the items in their range.
   std::vector<Vec4> directionalPos_, directionalColor_;
