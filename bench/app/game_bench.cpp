@@ -1,7 +1,8 @@
 // Figures of the whole game: frames per second of each level drawn at 1280x720 (run it under
 // `xvfb-run -a` for Xvfb's software GL, or with no display for the offscreen driver; pin it to two
 // cores with `taskset -c 0,1` to see a small machine), the headless speed of an autoplay mission as
-// a multiple of real time, and the peak memory of the process after the first windowed level.
+// a multiple of real time, and the peak memory of the process once every level was played in a
+// window (each in play after the start button, half of its frames through the scope).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +60,8 @@ double levelFps(int level) {
   std::vector<double> sliceSeconds;
   long draws = 0, triangles = 0;
   for (int s = 0; s < kSlices; ++s) {
+    // The second half through the scope, as a sniper plays much of a mission.
+    if (s == kSlices / 2 && GameUiManager::instance) GameUiManager::instance->CheckZoomstatus();
     const auto t0 = Clock::now();
     // Paced as in the game: the renderer keeps at most one frame queued behind the one it builds,
     // and the slice ends when its last frame is finished, so only finished frames are counted.
@@ -124,10 +127,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) std::printf("level %s: %.1f fps\n", argv[i], levelFps(std::atoi(argv[i])));
     return 0;
   }
-  std::printf("%-8s %10s\n", "level", "fps (median of 6 slices of 60 frames)");
-  std::printf("%-8d %10.1f\n", 1, levelFps(1));
+  std::printf("%-8s %10s\n", "level", "fps (median of 6 slices of 60 frames, 3 of them scoped)");
+  for (int level = 1; level <= 6; ++level) std::printf("%-8d %10.1f\n", level, levelFps(level));
+  // Each level is a windowed mission in play, half of it scoped: the process's peak is the largest.
   std::printf("peak memory of a windowed mission: %.1f MB\n", static_cast<double>(peakMemoryKb()) / 1024.0);
-  for (int level = 2; level <= 6; ++level) std::printf("%-8d %10.1f\n", level, levelFps(level));
   std::printf("headless autoplay mission: %.0f times real time (median of 5)\n", autoplaySpeed());
   return 0;
 }
