@@ -53,7 +53,7 @@ struct RenderSystem::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     lastWorld = &world;
     presented = false;
-    scene->draw(world, width, height, stats);
+    scene->draw(world, width, height, stats, ui->sceneWindow(world, width, height));
     ui->draw(world, width, height, stats);
     lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();  // start the frame's work now

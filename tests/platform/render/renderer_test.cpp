@@ -319,6 +319,29 @@ TEST_F(Overlay, ImageColourSpriteAndAlpha) {
   expectColor(centre(frame()), kBlue, 0.02f, "disabled image");
 }
 
+// An opaque picture over the whole screen with a see-through opening (a scope): the scene is drawn
+// for the opening alone, and still shows through all of it.
+TEST_F(Overlay, SceneShowsThroughTheOpeningOfAnOpaqueFullScreenPicture) {
+  camera();
+  box({0, 0, 2}, kRed).size = {10, 10, 1};  // fills the view
+  // 16 x 8 pixels, black, with a clear 4 x 2 opening at columns 2-5, rows 1-2 (rows from the top):
+  // on the 160 x 120 screen x 20-60 and, counted from the bottom, y 75-105.
+  std::vector<std::uint8_t> px(16 * 8 * 4, 0);
+  for (int i = 3; i < 16 * 8 * 4; i += 4) px[static_cast<std::size_t>(i)] = 255;
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 2; c <= 5; ++c) px[static_cast<std::size_t>((r * 16 + c) * 4 + 3)] = 0;
+  image->sprite.ptr = std::make_shared<const ns::Sprite>(16, 8, std::move(px), "scope");
+  const ns::FrameImage f = frame();
+  // Filtering blends the opening's edge over half a picture pixel: look inside that.
+  for (auto [x, y] : {std::pair{40, 90}, {27, 84}, {53, 96}, {27, 96}, {53, 84}})
+    expectColor(f.pixel(x, y), kRed, 0.1f, "scene through the opening");
+  for (auto [x, y] : {std::pair{40, 60}, {100, 90}, {5, 5}, {150, 115}})
+    expectColor(f.pixel(x, y), Color{0, 0, 0, 1}, 0.02f, "the picture's opaque part");
+  // A see-through tint: the whole scene shows.
+  image->color.a = 0.5f;
+  expectColor(frame().pixel(100, 30), Color{0.5f, 0, 0, 1}, 0.08f, "scene under a half-clear picture");
+}
+
 TEST_F(Overlay, CanvasesDrawBySortingOrder) {
   auto& otherObj = tw.world.createObject("Popup");
   auto& other = otherObj.addComponent<ns::Canvas>();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -330,7 +331,7 @@ void SceneRenderer::drawWithOverlayFirst(World& world, const Camera& view, const
   stats.cameras += 2;
 }
 
-void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats) {
+void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats, const std::optional<Vec4>& window) {
   const RenderSettings& rs = world.renderSettings();
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -345,6 +346,12 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats)
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the meshes wind clockwise seen from the front (left-handed world)
+  // Under an opaque overlay with an opening (the scope) only the opening is drawn.
+  if (window) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(std::floor(window->x)), static_cast<GLint>(std::floor(window->y)),
+              static_cast<GLsizei>(std::ceil(window->z)) + 1, static_cast<GLsizei>(std::ceil(window->w)) + 1);
+  }
   const std::vector<Camera*> cams = Camera::allCameras(world);
   for (Camera* cam : cams) cam->setViewport({0, 0, static_cast<float>(width), static_cast<float>(height)});
   if (overlaysLast(cams)) {
@@ -360,6 +367,7 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats)
     }
   }
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Draws the world's cameras: clears, meshes lit and fogged per vertex in instanced batches, then blended ones
 // back to front.
 #include <cstdint>
@@ -25,7 +26,9 @@ class SceneRenderer {
   const std::string& error() const { return error_; }
 
   /// Draws every enabled camera into the bound framebuffer of `width` x `height` pixels.
-  void draw(World& world, int width, int height, FrameStats& stats);
+  /// `window` (pixels: x, y, width, height), when given, is the only part of the screen the overlay
+  /// leaves visible: the cameras draw inside it alone.
+  void draw(World& world, int width, int height, FrameStats& stats, const std::optional<Vec4>& window = {});
   std::size_t cachedMeshes() const { return meshes_.size(); }
 
  private:

@@ -12,6 +12,7 @@
 #include "platform/render/detail/Shaders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 
@@ -38,7 +39,64 @@ std::vector<Canvas*> rootCanvases(const World& world) {
 // Pixels per own unit of an overlay object: the length of its matrix's x axis.
 float pixelScale(const glm::mat4& world) { return std::max(1e-4f, glm::length(Vec2(world[0]))); }
 
+// The box (u0, v0, u1, v1 over the quad, v up) holding every pixel of `sprite` that is not opaque;
+// an empty box (u0 > u1) for a fully opaque picture.
+Vec4 seeThroughBox(const Sprite& sprite) {
+  const int w = sprite.width(), h = sprite.height();
+  const auto& px = sprite.pixels();
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[(static_cast<std::size_t>(y) * w + x) * 4 + 3] < 255)
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  if (x1 < 0) return {1, 1, 0, 0};
+  // Rows run from the top; the quad's v runs up. One pixel of margin for filtering.
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  return {std::max(0, x0 - 1) / fw, (h - std::min(h, y1 + 2)) / fh, std::min(w, x1 + 2) / fw,
+          (h - std::max(0, y0 - 1)) / fh};
+}
+
 }  // namespace
+
+std::optional<Vec4> UiRenderer::sceneWindow(World& world, int width, int height) {
+  std::optional<Vec4> window;
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  auto visit = [&](auto& self, GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect,
+                   const Rect& canvasRect) -> void {
+    if (!obj.activeInHierarchy()) return;
+    const RectTransform* rt = obj.getComponent<RectTransform>();
+    const Rect rect = rt ? rt->placeIn(parentRect) : canvasRect;
+    const glm::mat4 m = parentWorld * obj.transform().localMatrix();
+    const UIImage* img = obj.getComponent<UIImage>();
+    if (img && img->enabled() && img->sprite && img->imageType != ImageType::Filled && img->drawColor().a >= 1) {
+      auto& [known, box] = seeThrough_[img->sprite.ptr.get()];
+      if (known.lock() != img->sprite.ptr) known = img->sprite.ptr, box = seeThroughBox(*img->sprite.ptr);
+      const Vec4 uv = box;
+      // Only an upright picture over the whole screen hides the scene around its see-through box.
+      const Vec2 lo(m * Vec4(rect.min, 0, 1)), hi(m * Vec4(rect.max(), 0, 1));
+      const bool upright = std::abs(m[0].y) < 1e-4f && std::abs(m[1].x) < 1e-4f && m[0].x > 0 && m[1].y > 0;
+      if (upright && lo.x <= 0 && lo.y <= 0 && hi.x >= screen.x && hi.y >= screen.y) {
+        const Vec2 a = lo + (hi - lo) * Vec2(uv.x, uv.y), b = lo + (hi - lo) * Vec2(uv.z, uv.w);
+        Vec4 open(glm::max(a, Vec2(0)), glm::max(glm::min(b, screen) - glm::max(a, Vec2(0)), Vec2(0)));
+        if (window) {  // inside every such picture's box
+          const Vec2 l = glm::max(Vec2(*window), Vec2(open));
+          const Vec2 h = glm::min(Vec2(*window) + Vec2(window->z, window->w), Vec2(open) + Vec2(open.z, open.w));
+          open = Vec4(l, glm::max(h - l, Vec2(0)));
+        }
+        window = open;
+      }
+    }
+    for (const auto& ch : obj.children()) self(self, *ch, m, rect, canvasRect);
+  };
+  for (Canvas* c : rootCanvases(world)) {
+    c->apply();
+    GameObject& root = c->gameObject();
+    const Rect rect = c->rect();
+    const glm::mat4 parent = root.parent() ? root.parent()->transform().localToWorldMatrix() : glm::mat4(1);
+    visit(visit, root, parent, rect, rect);
+  }
+  return window;
+}
 
 UiRenderer::UiRenderer(TextureCache& textures)
     : textures_(textures), vao_(GlHandle::create(GlKind::VertexArray)), vbo_(GlHandle::create(GlKind::Buffer)) {

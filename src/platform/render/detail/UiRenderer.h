@@ -2,6 +2,9 @@
 // Draws the screen-space overlay on top of the cameras: canvases by sorting order, each object
 // before its children and siblings in order (what the hit test treats as lying on top comes last).
 #include <array>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/render/FrameStats.h"
@@ -15,6 +18,7 @@ class World;
 class TextureCache;
 class UIImage;
 class UIText;
+class Sprite;
 struct Rect;
 
 class UiRenderer {
@@ -26,6 +30,9 @@ class UiRenderer {
 
   /// Draws every root canvas into the bound framebuffer of `width` x `height` pixels.
   void draw(World& world, int width, int height, FrameStats& stats);
+  /// The screen box (pixels: x, y, width, height) outside which the overlay will cover the scene
+  /// with opaque pixels (a scope's black surround); nothing when the whole scene may show.
+  std::optional<Vec4> sceneWindow(World& world, int width, int height);
   std::size_t cachedTexts() const { return text_.size(); }
 
  private:
@@ -46,6 +53,9 @@ class UiRenderer {
   GlHandle vao_;
   GlHandle vbo_;
   TextCache text_;
+  // Per picture: the box of its pixels that are not opaque, in 0..1 (the weak pointer tells a freed
+  // picture from a new one at the same address).
+  std::map<const void*, std::pair<std::weak_ptr<const Sprite>, Vec4>> seeThrough_;
 };
 
 }  // namespace ns
