@@ -36,6 +36,28 @@ std::vector<Canvas*> rootCanvases(const World& world) {
   return out;
 }
 
+// Every active object of every root canvas, pre-order, with its matrix (own units to pixels) and its
+// rectangle, each layout placed against its parent's rectangle on the way.
+template <class F>
+void forEachPlaced(const World& world, F&& fn) {
+  auto visit = [&](auto& self, GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect,
+                   const Rect& canvasRect) -> void {
+    if (!obj.activeInHierarchy()) return;
+    const RectTransform* rt = obj.getComponent<RectTransform>();
+    const Rect rect = rt ? rt->placeIn(parentRect) : canvasRect;
+    const glm::mat4 m = parentWorld * obj.transform().localMatrix();
+    fn(obj, m, rect);
+    for (const auto& ch : obj.children()) self(self, *ch, m, rect, canvasRect);
+  };
+  for (Canvas* c : rootCanvases(world)) {
+    c->apply();
+    GameObject& root = c->gameObject();
+    const Rect rect = c->rect();
+    const glm::mat4 parent = root.parent() ? root.parent()->transform().localToWorldMatrix() : glm::mat4(1);
+    visit(visit, root, parent, rect, rect);
+  }
+}
+
 // Pixels per own unit of an overlay object: the length of its matrix's x axis.
 float pixelScale(const glm::mat4& world) { return std::max(1e-4f, glm::length(Vec2(world[0]))); }
 
@@ -61,12 +83,7 @@ Vec4 seeThroughBox(const Sprite& sprite) {
 std::optional<Vec4> UiRenderer::sceneWindow(World& world, int width, int height) {
   std::optional<Vec4> window;
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  auto visit = [&](auto& self, GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect,
-                   const Rect& canvasRect) -> void {
-    if (!obj.activeInHierarchy()) return;
-    const RectTransform* rt = obj.getComponent<RectTransform>();
-    const Rect rect = rt ? rt->placeIn(parentRect) : canvasRect;
-    const glm::mat4 m = parentWorld * obj.transform().localMatrix();
+  forEachPlaced(world, [&](const GameObject& obj, const glm::mat4& m, const Rect& rect) {
     const UIImage* img = obj.getComponent<UIImage>();
     if (img && img->enabled() && img->sprite && img->imageType != ImageType::Filled && img->drawColor().a >= 1) {
       auto& [known, box] = seeThrough_[img->sprite.ptr.get()];
@@ -86,15 +103,7 @@ std::optional<Vec4> UiRenderer::sceneWindow(World& world, int width, int height)
         window = open;
       }
     }
-    for (const auto& ch : obj.children()) self(self, *ch, m, rect, canvasRect);
-  };
-  for (Canvas* c : rootCanvases(world)) {
-    c->apply();
-    GameObject& root = c->gameObject();
-    const Rect rect = c->rect();
-    const glm::mat4 parent = root.parent() ? root.parent()->transform().localToWorldMatrix() : glm::mat4(1);
-    visit(visit, root, parent, rect, rect);
-  }
+  });
   return window;
 }
 
@@ -185,13 +194,7 @@ void UiRenderer::draw(World& world, int width, int height, FrameStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.id());
 
-    // Pre-order over each canvas, placing each layout against its parent's rectangle on the way.
-    auto visit = [&](auto& self, GameObject& obj, const glm::mat4& parentWorld, const Rect& parentRect,
-                     const Rect& canvasRect) -> void {
-      if (!obj.activeInHierarchy()) return;
-      const RectTransform* rt = obj.getComponent<RectTransform>();
-      const Rect rect = rt ? rt->placeIn(parentRect) : canvasRect;
-      const glm::mat4 m = parentWorld * obj.transform().localMatrix();
+    forEachPlaced(world, [&](const GameObject& obj, const glm::mat4& m, const Rect& rect) {
       for (const auto& comp : obj.components()) {
         if (comp->destroyed() || !comp->enabled()) continue;
         if (const auto* img = dynamic_cast<const UIImage*>(comp.get()))
@@ -199,15 +202,7 @@ void UiRenderer::draw(World& world, int width, int height, FrameStats& stats) {
         else if (const auto* txt = dynamic_cast<const UIText*>(comp.get()))
           drawText(*txt, m, rect, stats);
       }
-      for (const auto& ch : obj.children()) self(self, *ch, m, rect, canvasRect);
-    };
-    for (Canvas* c : rootCanvases(world)) {
-      c->apply();
-      GameObject& root = c->gameObject();
-      const Rect rect = c->rect();
-      const glm::mat4 parent = root.parent() ? root.parent()->transform().localToWorldMatrix() : glm::mat4(1);
-      visit(visit, root, parent, rect, rect);
-    }
+    });
     glBindVertexArray(0);
     glDisable(GL_BLEND);
   }
