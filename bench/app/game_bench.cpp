@@ -11,27 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "LevelChoice.h"
-#include "automation/Automation.h"
 #include "missions/GameUiManager.h"
 #include "missions/LevelManager.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
+#include "support/AutoplayMission.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr float kDt = 1.0f / 60.0f;
+using nsbench::kDt;
+using nsbench::loadLevel;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-void loadLevel(ns::World& world, int level) {
-  world.scenes().setPrepareHook([level](const std::string&, auto& roots) { applyLevelChoice(roots, {level, {}}); });
-  world.scenes().loadBuildList();
-  world.scenes().loadNow("GameScene");
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -80,35 +74,13 @@ double levelFps(int level) {
   return fps;
 }
 
-/// Run time over wall time of one headless autoplay mission.
-double autoplayMission() {
-  ns::World world({NS_ASSETS_DIR, 1});
-  world.addSystem(std::make_unique<ns::KeyValueStore>());
-  ns::installEngineServices(world);
-  loadLevel(world, 1);
-  std::string error;
-  AutomationOptions options;
-  options.autoplay = true;
-  options.missions = 1;
-  auto bot = Automation::create(options, error);
-  if (!bot) {
-    std::fprintf(stderr, "autoplay: %s\n", error.c_str());
-    return 0;
-  }
-  const auto t0 = Clock::now();
-  double runTime = 0;
-  while (!bot->done() && runTime < 900) {
-    bot->beforeFrame(world, runTime);
-    world.step(kDt);
-    runTime += kDt;
-  }
-  return runTime / seconds(t0);
-}
-
 /// A mission takes some 50 ms: the median of five, so one stall of the machine does not decide it.
 double autoplaySpeed() {
   std::vector<double> speeds;
-  for (int i = 0; i < 5; ++i) speeds.push_back(autoplayMission());
+  for (int i = 0; i < 5; ++i) {
+    const nsbench::Mission m = nsbench::autoplayMission();
+    speeds.push_back(m.wallTime > 0 ? m.runTime / m.wallTime : 0);
+  }
   return median(speeds);
 }
 

@@ -4,72 +4,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
-#include "LevelChoice.h"
-#include "automation/Automation.h"
 #include "missions/GameController.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
+#include "support/AutoplayMission.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kDt = 1.0f / 60.0f;
-
-void loadLevel(ns::World& world, int level) {
-  world.scenes().setPrepareHook([level](const std::string&, auto& roots) { applyLevelChoice(roots, {level, {}}); });
-  world.scenes().loadBuildList();
-  world.scenes().loadNow("GameScene");
-}
-
-struct Mission {
-  double runTime = 0;
-  double wallTime = 0;
-  double cpuTime = 0;  // of this thread: steadier than wall time on a shared machine
-  long frames = 0;
-};
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-/// One headless autoplay mission of level 1 after `missions` missions of warm-up in the same world.
-Mission autoplayMission(int missions = 1) {
-  ns::World world({NS_ASSETS_DIR, 1});
-  world.addSystem(std::make_unique<ns::KeyValueStore>());
-  ns::installEngineServices(world);
-  loadLevel(world, 1);
-  std::string error;
-  AutomationOptions options;
-  options.autoplay = true;
-  options.missions = missions;
-  auto bot = Automation::create(options, error);
-  if (!bot) {
-    std::fprintf(stderr, "autoplay: %s\n", error.c_str());
-    return {};
-  }
-  Mission m;
-  const auto t0 = Clock::now();
-  const double cpu0 = threadCpuSeconds();
-  while (!bot->done() && m.runTime < 900 * missions) {
-    bot->beforeFrame(world, m.runTime);
-    world.step(kDt);
-    m.runTime += kDt;
-    ++m.frames;
-  }
-  m.wallTime = std::chrono::duration<double>(Clock::now() - t0).count();
-  m.cpuTime = threadCpuSeconds() - cpu0;
-  return m;
-}
+using nsbench::autoplayMission;
+using nsbench::kDt;
+using nsbench::loadLevel;
+using nsbench::Mission;
 
 // A whole mission per iteration; the counter is the speed as a multiple of real time.
 void BM_AutoplayMission(benchmark::State& state) {
