@@ -89,30 +89,24 @@ SceneRenderer::SceneRenderer(TextureCache& textures)
   // The fullest kind of program, built now so a driver that cannot build it is known at start.
   cameraUniforms_.fogMode = 3;
   directionalPos_.resize(1);
-  error_ = variant(true, false, 1).program.error();
+  error_ = variant(true, false).program.error();
   directionalPos_.clear();
+  programs_.clear();  // a scene may never draw this kind, and every program costs the driver memory
 }
 
-// Point lights a program takes for `lights` reaching an item: counts round up to a power of two so
-// a handful of programs serve every mix (an unused slot costs a few vertex instructions).
-int SceneRenderer::pointSlots(int lights) const {
-  const int room = kMaxLights - static_cast<int>(directionalPos_.size());
-  return lights == 0 ? 0 : std::min(room, static_cast<int>(std::bit_ceil(static_cast<unsigned>(lights))));
-}
-
-SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit, int pointLights) {
+SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit) {
   const int fog = unlit ? 0 : cameraUniforms_.fogMode;
   const int directional = unlit ? 0 : static_cast<int>(directionalPos_.size());
-  if (unlit) pointLights = 0;
-  const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | fog << 2 | directional << 4 | pointLights << 8;
+  const int pointSlots = unlit ? 0 : kMaxLights - directional;
+  const int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | fog << 2 | directional << 4;
   auto it = programs_.find(key);
   if (it != programs_.end()) return it->second;
   const std::string header = "#version 330 core\n#define TEXTURED " + std::to_string(textured ? 1 : 0) +
                              "\n#define UNLIT " + std::to_string(unlit ? 1 : 0) + "\n#define FOG_MODE " +
                              std::to_string(fog) + "\n#define DIRECTIONAL_LIGHTS " + std::to_string(directional) +
-                             "\n#define POINT_LIGHTS " + std::to_string(pointLights) + "\n";
+                             "\n#define POINT_SLOTS " + std::to_string(pointSlots) + "\n";
   Variant v{GlProgram((header + shaders::kMeshVertexBody).c_str(), (header + shaders::kMeshFragmentBody).c_str())};
-  v.pointSlots = pointLights;
+  v.pointSlots = pointSlots;
   return programs_.emplace(key, std::move(v)).first->second;
 }
 
@@ -168,8 +162,7 @@ void SceneRenderer::setLights(Variant& v, std::uint64_t mask) {
   const int end = n + v.pointSlots;
   for (std::size_t i = 0; i < pointPos_.size() && n < end; ++i)
     if (mask & (1ull << i)) pos[n] = pointPos_[i], col[n] = pointColor_[i], ++n;
-  // Slots the program has beyond the item's lights get a dark light of no range.
-  for (; n < end; ++n) pos[n] = Vec4(0), col[n] = Vec4(0);
+  if (v.pointSlots > 0) v.program.set("uPointLights", n - static_cast<int>(directionalPos_.size()));
   if (n == 0) return;
   v.program.setArray("uLightPos", pos, n);
   v.program.setArray("uLightColor", col, n);
@@ -248,7 +241,7 @@ void SceneRenderer::drawRuns(std::vector<Item>& items, FrameStats& stats) {
       batch_.push_back(items[j++].data);
     }
     const Item& first = items[i];
-    Variant& v = variant(first.texture != 0, first.unlit, pointSlots(std::popcount(lights)));
+    Variant& v = variant(first.texture != 0, first.unlit);
     if (!v.program.ok()) {
       i = j;
       continue;

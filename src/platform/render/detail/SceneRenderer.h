@@ -46,15 +46,14 @@ class SceneRenderer {
     int camera = -1;  // the camera whose uniforms are loaded
     bool lightsBound = false;
     std::uint64_t lights = 0;
-    int pointSlots = 0;  // point lights the program takes after the directional ones
+    int pointSlots = 0;  // the most point lights the program takes, after the directional ones
   };
   struct CameraUniforms {
     glm::mat4 view{1}, proj{1};
     Vec3 ambient{0}, fogColor{0}, fog{0};
     int fogMode = 0;
   };
-  int pointSlots(int lights) const;
-  Variant& variant(bool textured, bool unlit, int pointLights);
+  Variant& variant(bool textured, bool unlit);
   void setCameraUniforms(World& world, const Camera& cam);
   void collectLights(World& world);
   std::uint64_t lightsReaching(const Bounds& worldBounds) const;

@@ -8,7 +8,9 @@ namespace ns::shaders {
 // normal matrix (inverse transpose of the model's 3x3, worked out once per object on the CPU).
 // Both stages are compiled once per kind of draw, after "#version 330 core" and the defines
 // TEXTURED (0/1), UNLIT (0/1), FOG_MODE (0 off, 1 linear, 2 exponential, 3 exponential squared),
-// DIRECTIONAL_LIGHTS and POINT_LIGHTS (counts; directional ones come first in the arrays).
+// DIRECTIONAL_LIGHTS (the scene's count) and POINT_SLOTS (the most point lights one draw takes;
+// uPointLights says how many it has: a loop over a uniform count costs a vertex little, and every
+// further program costs the driver memory). Directional lights come first in the arrays.
 // Light is worked out per vertex: a software rasteriser shades far more fragments than vertices.
 // Faces a point light reaches are drawn split into cells (see MeshCache) so its pool shows. Fog
 // stays per fragment, as it must over large faces, and costs one exponential there. A software
@@ -24,9 +26,12 @@ layout(location = 9) in mat3 aNormalMatrix;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform vec3 uAmbient;
-#if DIRECTIONAL_LIGHTS + POINT_LIGHTS > 0
-uniform vec4 uLightPos[DIRECTIONAL_LIGHTS + POINT_LIGHTS];    // xyz direction of travel or position
-uniform vec4 uLightColor[DIRECTIONAL_LIGHTS + POINT_LIGHTS];  // rgb colour times intensity; w range
+#if DIRECTIONAL_LIGHTS + POINT_SLOTS > 0
+uniform vec4 uLightPos[DIRECTIONAL_LIGHTS + POINT_SLOTS];    // xyz direction of travel or position
+uniform vec4 uLightColor[DIRECTIONAL_LIGHTS + POINT_SLOTS];  // rgb colour times intensity; w range
+#endif
+#if POINT_SLOTS > 0
+uniform int uPointLights;  // 0..POINT_SLOTS, after the directional ones
 #endif
 out vec4 vColor;  // untextured: the colour before fog; textured: what multiplies the picture
 #if TEXTURED
@@ -52,9 +57,11 @@ void main() {
 #else
   vec3 n = normalize(aNormalMatrix * aNormal);
   vec3 light = uAmbient;
-#if DIRECTIONAL_LIGHTS + POINT_LIGHTS > 0
+#if DIRECTIONAL_LIGHTS > 0
   for (int i = 0; i < DIRECTIONAL_LIGHTS; ++i) light += uLightColor[i].rgb * max(dot(n, -uLightPos[i].xyz), 0.0);
-  for (int i = DIRECTIONAL_LIGHTS; i < DIRECTIONAL_LIGHTS + POINT_LIGHTS; ++i) {
+#endif
+#if POINT_SLOTS > 0
+  for (int i = DIRECTIONAL_LIGHTS; i < DIRECTIONAL_LIGHTS + uPointLights; ++i) {
     vec3 d = uLightPos[i].xyz - world.xyz;
     float dist = length(d);
     float atten = clamp(1.0 - dist / max(uLightColor[i].w, 1e-3), 0.0, 1.0);
@@ -116,25 +123,26 @@ void main() {
 }
 )";
 
-// Compiled once per kind of quad, after "#version 330 core" and the defines TEXTURED (0/1) and
-// FILL_METHOD (0 none, 1 horizontal, 2 vertical, 3 radial 360).
+// Compiled once per kind of quad, on first use, after "#version 330 core" and FILL (0 none, 1 a
+// horizontal or vertical fill, 2 a radial 360 fill). Quads without a picture sample a white pixel,
+// so one program serves both; the plain kind stays free of the fill's discard.
 inline constexpr const char* kUiFragmentBody = R"(
 in vec2 vUv;
 out vec4 outColor;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform int uFillOrigin;   // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
-uniform int uClockwise;
 uniform float uFill;
+#if FILL == 1
+uniform vec3 uFillLine;  // xy: the axis the fill runs along; z: 1 when it starts at the far edge
+#elif FILL == 2
+uniform int uFillOrigin;  // 0 bottom, 1 right, 2 top, 3 left
+uniform int uClockwise;
 const float kPi = 3.14159265;
+#endif
 void main() {
-#if FILL_METHOD == 1
-  float x = uFillOrigin == 0 ? vUv.x : 1.0 - vUv.x;
-  if (x > uFill) discard;
-#elif FILL_METHOD == 2
-  float y = uFillOrigin == 0 ? vUv.y : 1.0 - vUv.y;
-  if (y > uFill) discard;
-#elif FILL_METHOD == 3
+#if FILL == 1
+  if (abs(uFillLine.z - dot(vUv, uFillLine.xy)) > uFill) discard;
+#elif FILL == 2
   // The sweep starts at the origin's edge midpoint and turns about the centre.
   vec2 d = vUv - 0.5;
   float start = kPi * 0.5 * float(uFillOrigin - 1);  // bottom -90, right 0, top 90, left 180 degrees
@@ -143,12 +151,8 @@ void main() {
   float t = mod(swept + 4.0 * kPi, 2.0 * kPi) / (2.0 * kPi);
   if (t >= uFill) discard;
 #endif
-  vec4 c = uColor;
-#if TEXTURED
   // Pictures and text are stored top row first.
-  c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-#endif
-  outColor = c;
+  outColor = uColor * texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
 }
 )";
 

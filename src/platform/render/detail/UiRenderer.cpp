@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/detail/GpuCache.h"
 #include "platform/render/detail/Shaders.h"
@@ -109,13 +110,11 @@ std::optional<Vec4> UiRenderer::sceneWindow(World& world, int width, int height)
 
 UiRenderer::UiRenderer(TextureCache& textures)
     : textures_(textures), vao_(GlHandle::create(GlKind::VertexArray)), vbo_(GlHandle::create(GlKind::Buffer)) {
-  for (int i = 0; i < kPrograms && error_.empty(); ++i) {
-    const std::string fragment = "#version 330 core\n#define TEXTURED " + std::to_string(i & 1) +
-                                 "\n#define FILL_METHOD " + std::to_string(i >> 1) + "\n" + shaders::kUiFragmentBody;
-    programs_[i] = GlProgram(shaders::kUiVertex, fragment.c_str());
-    error_ = programs_[i].error();
-    screenSetIn_[i] = -1;
-  }
+  screenSetIn_.fill(-1);
+  // The plain kind is built now, so a driver that cannot build the overlay is known at start.
+  if (!use(0)) return;
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  white_ = uploadTexture(1, 1, white);
   const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
@@ -125,17 +124,27 @@ UiRenderer::UiRenderer(TextureCache& textures)
   glBindVertexArray(0);
 }
 
-GlProgram& UiRenderer::use(int fillMethod, bool textured) {
-  const int i = (fillMethod & 3) << 1 | (textured ? 1 : 0);
-  GlProgram& p = programs_[i];
+GlProgram* UiRenderer::use(int kind) {
+  GlProgram& p = programs_[kind];
+  if (!p.ok() && !tried_[kind]) {
+    tried_[kind] = true;
+    const std::string fragment =
+        "#version 330 core\n#define FILL " + std::to_string(kind) + "\n" + shaders::kUiFragmentBody;
+    p = GlProgram(shaders::kUiVertex, fragment.c_str());
+    if (kind == 0)
+      error_ = p.error();
+    else if (!p.ok())  // only filled images go missing
+      logSystem(LogLevel::Error, "render", "filled images not drawn: " + p.error());
+  }
+  if (!p.ok()) return nullptr;
   if (current_ != &p) p.use();
   current_ = &p;
-  if (screenSetIn_[i] != frame_) {
-    screenSetIn_[i] = frame_;
+  if (screenSetIn_[kind] != frame_) {
+    screenSetIn_[kind] = frame_;
     p.set("uScreen", screen_);
     p.set("uTexture", 0);
   }
-  return p;
+  return &p;
 }
 
 void UiRenderer::quad(const glm::mat4& world, const Vec4& rect, FrameStats& stats) {
@@ -151,14 +160,18 @@ void UiRenderer::drawImage(const UIImage& img, const glm::mat4& world, const Rec
   const bool filled = img.imageType == ImageType::Filled;
   if (c.a <= 0 || (filled && img.fillAmount <= 0)) return;
   const unsigned tex = img.sprite ? textures_.bySprite(img.sprite.ptr) : 0;
-  const int fill = filled ? static_cast<int>(img.fillMethod) + 1 : 0;
-  GlProgram& p = use(fill, tex != 0);
-  p.set("uColor", Vec4(c.r, c.g, c.b, c.a));
-  if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-  if (fill) {
-    p.set("uFillOrigin", img.fillOrigin);
-    p.set("uClockwise", img.fillClockwise ? 1 : 0);
-    p.set("uFill", img.fillAmount.value());
+  const int kind = !filled ? 0 : img.fillMethod == FillMethod::Radial360 ? 2 : 1;
+  GlProgram* p = use(kind);
+  if (!p) return;
+  p->set("uColor", Vec4(c.r, c.g, c.b, c.a));
+  glBindTexture(GL_TEXTURE_2D, tex ? tex : white_.id());
+  p->set("uFill", img.fillAmount.value());
+  if (kind == 1) {
+    const bool vertical = img.fillMethod == FillMethod::Vertical;
+    p->set("uFillLine", Vec3(vertical ? 0 : 1, vertical ? 1 : 0, img.fillOrigin == 1 ? 1 : 0));
+  } else if (kind == 2) {
+    p->set("uFillOrigin", img.fillOrigin);
+    p->set("uClockwise", img.fillClockwise ? 1 : 0);
   }
   quad(world, Vec4(rect.min, rect.size), stats);
 }
@@ -176,7 +189,9 @@ void UiRenderer::drawText(const UIText& txt, const glm::mat4& world, const Rect&
   const Vec2 size(static_cast<float>(image->width) / scale, static_cast<float>(image->height) / scale);
   const float x = column == 0 ? rect.min.x : column == 1 ? rect.center().x - size.x * 0.5f : rect.max().x - size.x;
   const float y = row == 0 ? rect.max().y - size.y : row == 1 ? rect.center().y - size.y * 0.5f : rect.min.y;
-  use(0, true).set("uColor", Vec4(c.r, c.g, c.b, c.a));
+  GlProgram* p = use(0);
+  if (!p) return;
+  p->set("uColor", Vec4(c.r, c.g, c.b, c.a));
   glBindTexture(GL_TEXTURE_2D, image->texture);
   quad(world, Vec4(x, y, size), stats);
 }

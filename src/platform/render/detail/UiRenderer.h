@@ -39,14 +39,18 @@ class UiRenderer {
   void drawImage(const UIImage& img, const glm::mat4& world, const Rect& rect, FrameStats& stats);
   void drawText(const UIText& txt, const glm::mat4& world, const Rect& rect, FrameStats& stats);
   void quad(const glm::mat4& world, const Vec4& rect, FrameStats& stats);
-  /// Makes the program for a fill method (0 none, 1 + ImageType fill method) current and returns it.
-  GlProgram& use(int fillMethod, bool textured);
+  /// Makes the program of a kind of quad (0 plain, 1 linear fill, 2 radial fill) current, building
+  /// it on first use, and returns it; nullptr when the driver cannot build it.
+  GlProgram* use(int kind);
 
-  static constexpr int kPrograms = 8;  // four fill methods, with and without a texture
+  // Each program costs the driver memory, so kinds a frame never shows are never built.
+  static constexpr int kPrograms = 3;
   TextureCache& textures_;
   std::string error_;
   std::array<GlProgram, kPrograms> programs_;
+  std::array<bool, kPrograms> tried_{};
   std::array<long, kPrograms> screenSetIn_{};  // the frame whose screen size each program holds
+  GlHandle white_;                             // one white pixel: the picture of quads without one
   GlProgram* current_ = nullptr;
   Vec2 screen_{0};
   long frame_ = 0;
