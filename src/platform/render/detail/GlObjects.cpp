@@ -52,15 +52,28 @@ void GlHandle::reset() {
   id_ = 0;
 }
 
-GlHandle uploadTexture(int width, int height, const std::uint8_t* rgba) {
+namespace {
+GlHandle upload(GLint internal, GLenum format, int width, int height, const std::uint8_t* pixels) {
   GlHandle t = GlHandle::create(GlKind::Texture);
   glBindTexture(GL_TEXTURE_2D, t.id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+}  // namespace
+
+GlHandle uploadTexture(int width, int height, const std::uint8_t* rgba) {
+  return upload(GL_RGBA8, GL_RGBA, width, height, rgba);
+}
+
+GlHandle uploadCoverageTexture(int width, int height, const std::uint8_t* coverage) {
+  GlHandle t = upload(GL_R8, GL_RED, width, height, coverage);
+  const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
   return t;
 }
 

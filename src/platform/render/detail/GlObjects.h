@@ -38,6 +38,9 @@ class GlHandle {
 /// A 2D RGBA texture from `rgba` (width * height * 4 bytes, rows as given), linear filtering,
 /// clamped edges.
 GlHandle uploadTexture(int width, int height, const std::uint8_t* rgba);
+/// A white 2D texture whose alpha is `coverage` (width * height bytes): a quarter of the memory of
+/// an RGBA one for glyphs; samples as (1, 1, 1, coverage).
+GlHandle uploadCoverageTexture(int width, int height, const std::uint8_t* coverage);
 
 /// An offscreen frame: RGBA8 colour and 24-bit depth of one size.
 struct GlFrame {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/detail/GlObjects.h"
@@ -16,6 +17,9 @@ namespace {
 
 // Texts unused for this many frames lose their texture.
 constexpr long kEvictAfterFrames = 120;
+// Past this many bytes of texture, the texts unused longest go first even if recent: a text typed out
+// letter by letter or a counting score makes a new texture each frame.
+constexpr std::size_t kBudgetBytes = 2u << 20;  // one byte a pixel
 constexpr int kMaxPixelSize = 512;
 
 std::filesystem::path findFont(const char* file) {
@@ -43,12 +47,15 @@ struct TextCache::Impl {
     GlHandle texture;
     TextImage image;
     long lastUsed = 0;
+    std::size_t bytes() const { return static_cast<std::size_t>(image.width) * image.height; }
   };
   bool started = false;
   bool missingLogged = false;
   std::filesystem::path fontFile;
   std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;  // per pixel size
   std::map<Key, Entry> texts;
+  std::size_t bytes = 0;  // of every cached texture
+  long rendered = 0;
   long frame = 0;
 
   Impl() {
@@ -92,17 +99,26 @@ struct TextCache::Impl {
                                                                 : TTF_WRAPPED_ALIGN_RIGHT);
     std::unique_ptr<SDL_Surface, SurfaceFree> s(
         TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap)));
-    if (!s) return e;
-    std::unique_ptr<SDL_Surface, SurfaceFree> rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba || rgba->w <= 0 || rgba->h <= 0) return e;
-    // Rows of an SDL surface may be padded; the texture wants them packed.
-    std::vector<std::uint8_t> packed(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-      std::copy(row, row + rgba->w * 4, packed.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
+    if (!s || s->w <= 0 || s->h <= 0) return e;
+    // The glyphs are white: only their coverage is kept, read straight from the surface's alpha
+    // (rows of a surface may be padded; the texture wants them packed).
+    std::unique_ptr<SDL_Surface, SurfaceFree> own;
+    if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) {
+      own.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+      if (!own) return e;
     }
-    e.texture = uploadTexture(rgba->w, rgba->h, packed.data());
-    e.image = {e.texture.id(), rgba->w, rgba->h};
+    const SDL_Surface& src = own ? *own : *s;
+    const Uint32 mask = src.format->Amask;
+    const int shift = src.format->Ashift;
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(src.w) * src.h);
+    for (int y = 0; y < src.h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(src.pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * src.pitch);
+      std::uint8_t* out = coverage.data() + static_cast<std::ptrdiff_t>(y) * src.w;
+      for (int x = 0; x < src.w; ++x) out[x] = static_cast<std::uint8_t>((row[x] & mask) >> shift);
+    }
+    e.texture = uploadCoverageTexture(src.w, src.h, coverage.data());
+    e.image = {e.texture.id(), src.w, src.h};
     return e;
   }
 };
@@ -119,17 +135,37 @@ const TextImage* TextCache::get(const std::string& text, int pixelSize, int wrap
     TTF_Font* f = impl_->font(pixelSize);
     if (!f) return nullptr;
     it = impl_->texts.emplace(std::move(key), impl_->render(f, text, std::max(0, wrapWidth), justify)).first;
+    impl_->bytes += it->second.bytes();
+    ++impl_->rendered;
   }
   it->second.lastUsed = impl_->frame;
   return it->second.texture ? &it->second.image : nullptr;
 }
 
 void TextCache::endFrame() {
-  ++impl_->frame;
-  const long frame = impl_->frame;
-  std::erase_if(impl_->texts, [frame](const auto& kv) { return frame - kv.second.lastUsed > kEvictAfterFrames; });
+  Impl& m = *impl_;
+  const long frame = m.frame++;
+  std::erase_if(m.texts, [&](const auto& kv) {
+    const bool stale = frame - kv.second.lastUsed >= kEvictAfterFrames;
+    if (stale) m.bytes -= kv.second.bytes();
+    return stale;
+  });
+  if (m.bytes <= kBudgetBytes) return;
+  // Oldest first; what this frame drew stays whatever it costs.
+  std::vector<std::map<Impl::Key, Impl::Entry>::iterator> old;
+  for (auto it = m.texts.begin(); it != m.texts.end(); ++it)
+    if (it->second.lastUsed != frame) old.push_back(it);
+  std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+  for (auto it : old) {
+    if (m.bytes <= kBudgetBytes) break;
+    m.bytes -= it->second.bytes();
+    m.texts.erase(it);
+  }
 }
 
 std::size_t TextCache::size() const { return impl_->texts.size(); }
+std::size_t TextCache::bytes() const { return impl_->bytes; }
+long TextCache::rendered() const { return impl_->rendered; }
+std::size_t TextCache::budgetBytes() { return kBudgetBytes; }
 
 }  // namespace ns

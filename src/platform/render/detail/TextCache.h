@@ -1,6 +1,7 @@
 #pragma once
 // Text drawn by the system's TrueType fonts into textures, cached per (string, pixel size, wrap
-// width, alignment) and evicted after some frames unused. Without a font it logs once and gives no
+// width, alignment) and evicted after some frames unused, or sooner, oldest first, while the
+// textures pass a budget. Without a font it logs once and gives no
 // textures: the overlay then shows no text, and nothing else changes.
 #include <memory>
 #include <string>
@@ -25,9 +26,14 @@ class TextCache {
   /// The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line breaks);
   /// nullptr for empty text or without a font.
   const TextImage* get(const std::string& text, int pixelSize, int wrapWidth, TextJustify justify);
-  /// Ends a frame: drops texts not used for a while.
+  /// Ends a frame: drops texts not used for a while, and old ones while over the budget.
   void endFrame();
   std::size_t size() const;
+  /// Bytes of every cached texture; above budgetBytes() only while one frame's texts need more.
+  std::size_t bytes() const;
+  static std::size_t budgetBytes();
+  /// Texts drawn into a texture so far (a cache miss each).
+  long rendered() const;
 
  private:
   struct Impl;
