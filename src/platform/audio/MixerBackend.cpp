@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kInitialChannels = 32;
 constexpr int kMaxChannels = 256;
-constexpr std::size_t kCacheBytes = 64u << 20;
+// Converted clips no voice plays are dropped past this: random pitches make one copy per pitch.
+constexpr std::size_t kCacheBytes = 8u << 20;
 
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
