@@ -58,3 +58,25 @@ TEST_F(TextCacheTest, TextsUnusedForAWhileAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// One font serves every size: a text asked at another size is drawn at that size, also when sizes
+// alternate (a text whose scale is animated).
+TEST_F(TextCacheTest, EachPixelSizeIsDrawnAtThatSize) {
+  const ns::TextImage* small = cache->get("Headshot", 20, 0, ns::TextJustify::Left);
+  ASSERT_NE(small, nullptr);
+  const int smallWidth = small->width, smallHeight = small->height;
+  for (int px : {40, 60, 20, 40}) {
+    const ns::TextImage* img = cache->get("Headshot x" + std::to_string(px), px, 0, ns::TextJustify::Left);
+    ASSERT_NE(img, nullptr);
+    const float k = static_cast<float>(px) / 20.0f;
+    EXPECT_NEAR(img->height, smallHeight * k, smallHeight * k * 0.12f) << "new text at " << px << " px";
+    const ns::TextImage* same = cache->get("Headshot", px, 0, ns::TextJustify::Left);
+    ASSERT_NE(same, nullptr);
+    EXPECT_NEAR(same->width, smallWidth * k, smallWidth * k * 0.12f) << px << " px";
+    EXPECT_NEAR(same->height, smallHeight * k, smallHeight * k * 0.12f) << px << " px";
+  }
+}
+
+}  // namespace

@@ -52,7 +52,12 @@ struct TextCache::Impl {
   bool started = false;
   bool missingLogged = false;
   std::filesystem::path fontFile;
-  std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;  // per pixel size
+  // One font whose size is set per text drawn: a text whose scale is animated asks for a new pixel
+  // size each frame, and a font per size would keep a face and a glyph cache for each.
+  std::unique_ptr<TTF_Font, FontCloser> face;
+  bool faceTried = false;
+  bool sizeLogged = false;
+  int faceSize = 0;
   std::map<Key, Entry> texts;
   std::size_t bytes = 0;  // of every cached texture
   long rendered = 0;
@@ -71,7 +76,7 @@ struct TextCache::Impl {
     started = true;
   }
   ~Impl() {
-    fonts.clear();
+    face.reset();
     if (started) TTF_Quit();
   }
 
@@ -81,15 +86,25 @@ struct TextCache::Impl {
       missingLogged = true;
       return nullptr;
     }
-    auto it = fonts.find(px);
-    if (it != fonts.end()) return it->second.get();
-    TTF_Font* f = TTF_OpenFont(fontFile.c_str(), px);
-    if (!f && !missingLogged) {
-      logSystem(LogLevel::Error, "render", "text not drawn: cannot open " + fontFile.string() + ": " + TTF_GetError());
-      missingLogged = true;
+    if (!faceTried) {  // a font that fails to open is not retried every frame
+      faceTried = true;
+      face.reset(TTF_OpenFont(fontFile.c_str(), px));
+      faceSize = px;
+      if (!face) {
+        logSystem(LogLevel::Error, "render", "text not drawn: cannot open " + fontFile.string() + ": " + TTF_GetError());
+        missingLogged = true;
+      }
     }
-    // A failed size is remembered as null so it is not retried every frame.
-    return fonts.emplace(px, std::unique_ptr<TTF_Font, FontCloser>(f)).first->second.get();
+    if (!face) return nullptr;
+    if (px != faceSize && TTF_SetFontSize(face.get(), px) != 0) {
+      if (!sizeLogged)
+        logSystem(LogLevel::Warn, "render", "text not drawn at " + std::to_string(px) + " px: " + TTF_GetError());
+      sizeLogged = true;
+      faceSize = 0;  // unknown now: set again next time
+      return nullptr;
+    }
+    faceSize = px;
+    return face.get();
   }
 
   Entry render(TTF_Font* f, const std::string& text, int wrap, TextJustify justify) {
