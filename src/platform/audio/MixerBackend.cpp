@@ -21,7 +21,7 @@ namespace {
 constexpr int kInitialChannels = 32;
 constexpr int kMaxChannels = 256;
 // Converted clips no voice plays are dropped past this: random pitches make one copy per pitch.
-constexpr std::size_t kCacheBytes = 8u << 20;
+constexpr std::size_t kCacheBytes = 2u << 20;
 
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
