@@ -91,7 +91,8 @@ struct TextCache::Impl {
       face.reset(TTF_OpenFont(fontFile.c_str(), px));
       faceSize = px;
       if (!face) {
-        logSystem(LogLevel::Error, "render", "text not drawn: cannot open " + fontFile.string() + ": " + TTF_GetError());
+        logSystem(LogLevel::Error, "render",
+                  "text not drawn: cannot open " + fontFile.string() + ": " + TTF_GetError());
         missingLogged = true;
       }
     }
