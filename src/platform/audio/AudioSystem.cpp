@@ -22,6 +22,7 @@ class SilentBackend : public AudioBackend {
   void setAllPaused(bool) override {}
   void collect() override {}
   int activeVoices() const override { return 0; }
+  std::size_t convertedBytes() const override { return 0; }
 };
 
 }  // namespace
@@ -45,6 +46,7 @@ void AudioSystem::setListenerVolume(float volume) { listenerVolume_ = std::clamp
 std::string AudioSystem::backendName() const { return backend_->name(); }
 bool AudioSystem::hasDevice() const { return backend_->hasDevice(); }
 int AudioSystem::deviceVoices() const { return backend_->activeVoices(); }
+std::size_t AudioSystem::deviceCachedBytes() const { return backend_->convertedBytes(); }
 
 void AudioSystem::animate(World&, float dt) {
   // Game time standing still (time scale 0, lost focus) holds the device too, so it stays in step.

@@ -2,6 +2,7 @@
 // The audio service: the global listener volume and the output back end (an SDL mixer device, or a
 // silent one for headless runs). Play timing lives in each AudioSource and counts game time, so both
 // back ends report the same positions; the device only follows it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class AudioSystem : public System {
   bool hasDevice() const;
   /// Voices the back end is mixing right now (always 0 for the silent back end).
   int deviceVoices() const;
+  /// Bytes of clips converted to the device's format and kept for replays: what voices play, plus
+  /// at most 2 MB of others (a random pitch per play makes a new copy each time).
+  std::size_t deviceCachedBytes() const;
 
   // Frame phase: brings device voices in line with the sources' clocks and volumes.
   void animate(World& world, float dt) override;

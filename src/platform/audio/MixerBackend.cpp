@@ -123,6 +123,7 @@ class MixerBackend : public AudioBackend {
       if (slots_[i].active && !Mix_Playing(static_cast<int>(i))) release(slots_[i]);
     trimCache();
   }
+  std::size_t convertedBytes() const override { return cacheBytes_; }
   int activeVoices() const override {
     int n = 0;
     for (std::size_t i = 0; i < slots_.size(); ++i)

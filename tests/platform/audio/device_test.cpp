@@ -57,6 +57,25 @@ TEST(AudioDevice, VoicesFollowTheSourceClocks) {
   EXPECT_EQ(w.audio.deviceVoices(), 0);
 }
 
+// A random pitch per shot converts the clip anew each time; copies no voice plays are dropped past
+// the budget instead of piling up over a mission.
+TEST(AudioDevice, ClipsConvertedAtManyPitchesStayUnderTheBudget) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  DeviceWorld w;
+  ASSERT_TRUE(w.audio.hasDevice());
+  auto& s = w.source("tone.wav");
+  const auto tone = w.clip("tone.wav");
+  for (int i = 0; i < 150; ++i) {  // about 12 MB of copies in all
+    s.pitch = 0.5f + 0.01f * static_cast<float>(i);
+    s.playOneShot(tone);
+    w.tw.frames(1);
+  }
+  w.tw.seconds(2);
+  EXPECT_EQ(w.audio.deviceVoices(), 0);
+  EXPECT_LE(w.audio.deviceCachedBytes(), std::size_t{2} << 20);
+  EXPECT_GT(w.audio.deviceCachedBytes(), 0u) << "recent copies stay for replays";
+}
+
 // Mean absolute sample value of 16-bit samples in [from, end) of a file.
 double loudness(const std::filesystem::path& file, std::size_t from) {
   std::ifstream in(file, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the audio service: what an output back end does. Voices are handles into the back
 // end's own table; a stale handle is ignored.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ class AudioBackend {
   /// Frees voices that finished on their own.
   virtual void collect() = 0;
   virtual int activeVoices() const = 0;
+  /// Bytes of clips converted for the device and kept for replays, playing or not.
+  virtual std::size_t convertedBytes() const = 0;
 };
 
 /// No output; every call is accepted and does nothing.
