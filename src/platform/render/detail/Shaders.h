@@ -131,7 +131,9 @@ in vec2 vUv;
 out vec4 outColor;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+#if FILL > 0
 uniform float uFill;
+#endif
 #if FILL == 1
 uniform vec3 uFillLine;  // xy: the axis the fill runs along; z: 1 when it starts at the far edge
 #elif FILL == 2

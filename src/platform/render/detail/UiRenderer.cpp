@@ -165,7 +165,7 @@ void UiRenderer::drawImage(const UIImage& img, const glm::mat4& world, const Rec
   if (!p) return;
   p->set("uColor", Vec4(c.r, c.g, c.b, c.a));
   glBindTexture(GL_TEXTURE_2D, tex ? tex : white_.id());
-  p->set("uFill", img.fillAmount.value());
+  if (kind) p->set("uFill", img.fillAmount.value());
   if (kind == 1) {
     const bool vertical = img.fillMethod == FillMethod::Vertical;
     p->set("uFillLine", Vec3(vertical ? 0 : 1, vertical ? 1 : 0, img.fillOrigin == 1 ? 1 : 0));
