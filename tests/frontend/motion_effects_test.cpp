@@ -26,7 +26,32 @@ using effectstest::EffectsWorld;
 
 namespace {
 constexpr float kFrameAlpha = 0.07f;  // one frame of a 0.5 s fade, and a little
-}
+
+// A HUD with a help label and the level's details, for the typewriter. The static slots are
+// cleared on the way out, also when an assertion ends the test early.
+struct HelpTextScene {
+  explicit HelpTextScene(EffectsWorld& e, const std::string& labelText)
+      : hudObj(e.make("HUD")),
+        levelObj(e.make("Level")),
+        hud(hudObj->addComponent<GameUiManager>()),
+        level(levelObj->addComponent<LevelDetails>()),
+        label(e.tw.world.createObject("Help").addComponent<ns::UIText>()) {
+    label.text = labelText;
+    hud.targetHelpText = &label;
+    LevelDetails::_instance = &level;
+  }
+  ~HelpTextScene() {
+    GameUiManager::instance = nullptr;
+    LevelDetails::_instance = nullptr;
+  }
+  HelpTextScene(const HelpTextScene&) = delete;
+  HelpTextScene& operator=(const HelpTextScene&) = delete;
+  std::unique_ptr<ns::GameObject> hudObj, levelObj;
+  GameUiManager& hud;
+  LevelDetails& level;
+  ns::UIText& label;
+};
+}  // namespace
 
 // With both an image and a text, only the text fades; without loop it fades in once.
 TEST(CrossFade, FadesTheTextInOnceAfterTheDelayAndLeavesTheImageAlone) {
@@ -91,17 +116,10 @@ TEST(CrossFade, FadesInRealTimeAndBackToFullWhenDisabled) {
 // the routine ends at 0.6 s.
 TEST(TyperWriterEffect, TypesTheLevelsHelpTextIntoTheHudLabelOneLetterAtATime) {
   EffectsWorld e;
-  auto hudObj = e.make("HUD");
-  auto& hud = hudObj->addComponent<GameUiManager>();
-  auto levelObj = e.make("Level");
-  auto& level = levelObj->addComponent<LevelDetails>();
-  level.levelTargetHelp = "Kiß";  // one two-byte letter: a cut never splits it
-  ns::GameObject& labelObj = e.tw.world.createObject("Help");
-  auto& label = labelObj.addComponent<ns::UIText>();
-  label.text = "placeholder";
-  hud.targetHelpText = &label;
-  GameUiManager::instance = &hud;
-  LevelDetails::_instance = &level;
+  HelpTextScene scene(e, "placeholder");
+  ns::UIText& label = scene.label;
+  scene.level.levelTargetHelp = "Kiß";  // one two-byte letter: a cut never splits it
+  GameUiManager::instance = &scene.hud;
 
   auto obj = e.make("Typer");
   auto& typer = obj->addComponent<TyperWriterEffect>();
@@ -122,21 +140,12 @@ TEST(TyperWriterEffect, TypesTheLevelsHelpTextIntoTheHudLabelOneLetterAtATime) {
   EXPECT_FALSE(e.tw.world.routines().running(typer, "typing")) << "ends after the last wait";
   EXPECT_EQ(typer.fullText, "Kiß");
   EXPECT_EQ(typer.description.get(), &label);
-  GameUiManager::instance = nullptr;
-  LevelDetails::_instance = nullptr;
 }
 
 TEST(TyperWriterEffect, AnEmptyHelpTextTypesOneEmptyStepAndNoHudTypesNothing) {
   EffectsWorld e;
-  auto hudObj = e.make("HUD");
-  auto& hud = hudObj->addComponent<GameUiManager>();
-  auto levelObj = e.make("Level");
-  auto& level = levelObj->addComponent<LevelDetails>();
-  ns::GameObject& labelObj = e.tw.world.createObject("Help");
-  auto& label = labelObj.addComponent<ns::UIText>();
-  label.text = "old";
-  hud.targetHelpText = &label;
-  LevelDetails::_instance = &level;
+  HelpTextScene scene(e, "old");
+  ns::UIText& label = scene.label;
 
   auto lone = e.make("Typer");
   auto& noHud = lone->addComponent<TyperWriterEffect>();
@@ -145,7 +154,7 @@ TEST(TyperWriterEffect, AnEmptyHelpTextTypesOneEmptyStepAndNoHudTypesNothing) {
   EXPECT_EQ(label.text, "old") << "no HUD slot: nothing typed";
   EXPECT_FALSE(noHud.description);
 
-  GameUiManager::instance = &hud;
+  GameUiManager::instance = &scene.hud;
   auto obj = e.make("Typer");
   auto& typer = obj->addComponent<TyperWriterEffect>();
   e.go(std::move(obj));
@@ -153,8 +162,6 @@ TEST(TyperWriterEffect, AnEmptyHelpTextTypesOneEmptyStepAndNoHudTypesNothing) {
   EXPECT_EQ(label.text, "");
   e.tw.seconds(0.1f);
   EXPECT_FALSE(e.tw.world.routines().running(typer, "typing"));
-  GameUiManager::instance = nullptr;
-  LevelDetails::_instance = nullptr;
 }
 
 TEST(Pingpong, PulsesTheXAndYScaleEndlesslyAfterStartAfter) {
