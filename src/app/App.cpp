@@ -21,6 +21,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
+#include "promo/OrvexXMLReader.h"
 
 namespace {
 
@@ -60,8 +61,15 @@ ns::WindowSettings windowSettings(const Settings& s, bool hidden, bool fixedSize
   return w;
 }
 
+// The configuration reader of the first scene reads from `url` when one is given.
+void applyConfigUrl(const std::vector<std::unique_ptr<ns::GameObject>>& roots, const std::string& url) {
+  if (url.empty()) return;
+  for (const auto& root : roots)
+    for (OrvexXMLReader* reader : root->getComponentsInChildren<OrvexXMLReader>(true)) reader->XMLLink = url;
+}
+
 // The first scene: --scene, or the game scene at --level / --gun (level 1 by default).
-int openFirstScene(ns::World& world, const Options& o) {
+int openFirstScene(ns::World& world, const Options& o, const std::string& configUrl) {
   if (!world.scenes().loadBuildList()) return 1;
   const std::string first = o.scene.empty() ? kGameScene : o.scene;
   if (world.scenes().indexOf(first) < 0) {
@@ -71,11 +79,11 @@ int openFirstScene(ns::World& world, const Options& o) {
   }
   std::string choiceError;
   const LevelChoice choice{o.level.value_or(1), o.gun};  // lives until the load below has run the hook
-  if (first == kGameScene) {
-    world.scenes().setPrepareHook([&](const std::string& scene, auto& roots) {
-      if (scene == kGameScene) choiceError = applyLevelChoice(roots, choice);
-    });
-  } else if (o.level || o.gun) {
+  world.scenes().setPrepareHook([&](const std::string& scene, auto& roots) {
+    if (scene == kGameScene) choiceError = applyLevelChoice(roots, choice);
+    applyConfigUrl(roots, configUrl);
+  });
+  if (first != kGameScene && (o.level || o.gun)) {
     std::cerr << "nightscope: --level and --gun need the game scene (leave out --scene)\n";
     return 2;
   }
@@ -142,6 +150,12 @@ int runApp(const Options& o) {
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
   engine.sdlInput = !o.headless;
   engine.audioDevice = !o.headless && !o.mute;
+  engine.netFolder = o.netFolder;
+  engine.offline = o.offline;
+  // Pages open in the browser only when a person plays in a window; other runs record them.
+  engine.realDesktop = !o.headless && !automatedPlay(o);
+  engine.ads = ns::AdSettings::load(profile / "ads.json");
+  engine.adSeed = o.seed;
 
   std::unique_ptr<ns::RenderSystem> hiddenRenderer;
   ns::RenderSystem* windowRenderer = nullptr;
@@ -166,7 +180,7 @@ int runApp(const Options& o) {
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
   world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
 
-  if (int code = openFirstScene(world, o)) return code;
+  if (int code = openFirstScene(world, o, o.configUrl.empty() ? settings.configUrl : o.configUrl)) return code;
 
   RunConfig run{o.fps, o.frames, o.seconds, o.screenshot, o.screenshotAt, automation.get(), automatedPlay(o)};
   const RunResult result =

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/net/Downloads.h"
+
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Nightscope: a first-person zombie sniper game", "nightscope"};
   app.add_flag("--headless", o.headless, "Run without a window, stepping frames as fast as possible");
@@ -23,6 +25,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--autoplay", o.autoplay, "A bot plays the missions through the same inputs as a person");
   app.add_option("--missions", o.missions, "Missions the autoplay bot plays (default 1)")->check(CLI::PositiveNumber);
   app.add_option("--report", o.report, "Write a JSON report of the run to this file at exit");
+  app.add_option("--config-url", o.configUrl, "Address of the remote configuration document (http or https)")
+      ->check([](const std::string& url) {
+        return ns::Downloads::isWebAddress(url) ? std::string() : "must be an http:// or https:// address";
+      });
+  app.add_flag("--offline", o.offline, "Start as if no network were reachable");
+  app.add_option("--net-folder", o.netFolder,
+                 "Answer every download from the file of this folder named by the address's last part")
+      ->check(CLI::ExistingDirectory);
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
   try {

@@ -23,6 +23,9 @@ struct Options {
   bool autoplay = false;
   int missions = 1;    ///< missions the autoplay bot plays
   std::string report;  ///< JSON report written at exit
+  std::string configUrl;  ///< address of the remote configuration document (over settings.json)
+  bool offline = false;   ///< the network reads unreachable
+  std::string netFolder;  ///< downloads answer from this folder's files (deterministic runs)
 };
 
 /// Parses argv; returns an exit code when the program should stop (help, bad flags).

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/net/Downloads.h"
+
 namespace {
 
 using nlohmann::json;
@@ -103,6 +105,15 @@ const std::vector<Key>& keys() {
          return c.has_value();
        },
        [](const Settings& s) { return json(colorToHex(s.crosshairColor)); }},
+      {"configUrl", "\"\" or an http:// or https:// address",
+       [](const json& v, Settings& s) {
+         if (!v.is_string()) return false;
+         const std::string url = v.get<std::string>();
+         if (!url.empty() && !ns::Downloads::isWebAddress(url)) return false;
+         s.configUrl = url;
+         return true;
+       },
+       [](const Settings& s) { return json(s.configUrl); }},
   };
   return all;
 }

@@ -22,6 +22,8 @@ struct Settings {
   int frameCap = 0;  ///< frames per second at most, 0 for none
   /// Crosshair tint: a bright yellow-green that stays distinct with every common colour-vision deficiency.
   ns::Color crosshairColor{200.0f / 255.0f, 1.0f, 0.0f, 1.0f};
+  /// Address of the remote configuration document ("" keeps the build's own address).
+  std::string configUrl;
 
   bool operator==(const Settings&) const = default;
 };
