@@ -52,15 +52,27 @@ void AdScript::onStart() {
   rewardBasedVideo = &ads->rewardedVideo();
   // The handlers reach the scheduler through a weak reference: the network object outlives it.
   ns::Ref<AdScript> self(this);
-  rewardBasedVideo->onAdLoaded = [self] { if (self) self->HandleRewardBasedVideoLoaded(); };
-  rewardBasedVideo->onAdFailedToLoad = [self](const std::string& m) { if (self) self->HandleRewardBasedVideoFailedToLoad(m); };
-  rewardBasedVideo->onAdOpening = [self] { if (self) self->HandleRewardBasedVideoOpened(); };
-  rewardBasedVideo->onAdStarted = [self] { if (self) self->HandleRewardBasedVideoStarted(); };
-  rewardBasedVideo->onAdClosed = [self] { if (self) self->HandleRewardBasedVideoClosed(); };
+  rewardBasedVideo->onAdLoaded = [self] {
+    if (self) self->HandleRewardBasedVideoLoaded();
+  };
+  rewardBasedVideo->onAdFailedToLoad = [self](const std::string& m) {
+    if (self) self->HandleRewardBasedVideoFailedToLoad(m);
+  };
+  rewardBasedVideo->onAdOpening = [self] {
+    if (self) self->HandleRewardBasedVideoOpened();
+  };
+  rewardBasedVideo->onAdStarted = [self] {
+    if (self) self->HandleRewardBasedVideoStarted();
+  };
+  rewardBasedVideo->onAdClosed = [self] {
+    if (self) self->HandleRewardBasedVideoClosed();
+  };
   rewardBasedVideo->onAdRewarded = [self](const std::string& type, double amount) {
     if (self) self->HandleRewardBasedVideoRewarded(type, amount);
   };
-  rewardBasedVideo->onAdLeftApplication = [self] { if (self) self->HandleRewardBasedVideoLeftApplication(); };
+  rewardBasedVideo->onAdLeftApplication = [self] {
+    if (self) self->HandleRewardBasedVideoLeftApplication();
+  };
   ads->videoNetwork().initialize(nelvoID, false);
 }
 
@@ -91,8 +103,10 @@ bool AdScript::InternetRechability() const {
 // --- start-up ---
 
 void AdScript::CheckMenuAd() {
-  if (hasSprite(MenuAdImage)) LoadNextScene();
-  else invoke("LoadNextScene", kMenuAdPictureWait);
+  if (hasSprite(MenuAdImage))
+    LoadNextScene();
+  else
+    invoke("LoadNextScene", kMenuAdPictureWait);
 }
 
 void AdScript::LoadNextScene() {
@@ -160,8 +174,10 @@ void AdScript::ShowAd() {
     return;
   }
   ns::AdNetworks* ads = networks();
-  if (ads && ads->videoNetwork().isReady()) ShowNelvoAd();
-  else ShowMenuAd();
+  if (ads && ads->videoNetwork().isReady())
+    ShowNelvoAd();
+  else
+    ShowMenuAd();
 }
 
 void AdScript::ShowAdmobAdd() {
@@ -195,8 +211,10 @@ void AdScript::RequestRewardBasedVideo() {
 }
 
 void AdScript::ShowRewardedVideo() {
-  if (rewardBasedVideo && rewardBasedVideo->isLoaded()) rewardBasedVideo->show();
-  else ShowNelvoRewardedAd();
+  if (rewardBasedVideo && rewardBasedVideo->isLoaded())
+    rewardBasedVideo->show();
+  else
+    ShowNelvoRewardedAd();
 }
 
 void AdScript::ShowAdmobRewardedAd() {
@@ -228,8 +246,10 @@ void AdScript::HandleRewardBasedVideoClosed() {
 void AdScript::HandleRewardBasedVideoRewarded(const std::string&, double) { VideoSuccessEvent(); }
 
 void AdScript::HandleAdResult(ns::ShowResult result) {
-  if (result == ns::ShowResult::Finished) VideoSuccessEvent();
-  else logInfo("video {}", result == ns::ShowResult::Skipped ? "skipped" : "failed");
+  if (result == ns::ShowResult::Finished)
+    VideoSuccessEvent();
+  else
+    logInfo("video {}", result == ns::ShowResult::Skipped ? "skipped" : "failed");
 }
 
 // A result page pays 1000; anywhere else the amount the free-gift panel promises.
@@ -243,15 +263,19 @@ void AdScript::VideoSuccessEvent() {
 // --- buttons ---
 
 void AdScript::openPage(const std::string& url) const {
-  if (ns::Desktop* desktop = world().system<ns::Desktop>()) desktop->openUrl(url);
-  else logWarn("no desktop bridge: {} is not opened", url);
+  if (ns::Desktop* desktop = world().system<ns::Desktop>())
+    desktop->openUrl(url);
+  else
+    logWarn("no desktop bridge: {} is not opened", url);
 }
 
 void AdScript::RateApp() { openPage(gameLink); }
 
 void AdScript::Share() {
-  if (ShareApp::_instance) ShareApp::_instance->shareMe();
-  else logWarn("no share component");
+  if (ShareApp::_instance)
+    ShareApp::_instance->shareMe();
+  else
+    logWarn("no share component");
 }
 
 void AdScript::ShowMoreGames() {

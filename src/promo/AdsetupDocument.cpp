@@ -58,12 +58,15 @@ class Reader {
     const auto t = text(e, attribute);
     if (!t) return std::nullopt;
     std::optional<T> v;
-    if constexpr (std::is_same_v<T, int>) v = AdsetupDocument::integer(*t);
-    else v = AdsetupDocument::decimal(*t);
+    if constexpr (std::is_same_v<T, int>)
+      v = AdsetupDocument::integer(*t);
+    else
+      v = AdsetupDocument::decimal(*t);
     if (!v) problem(fmt::format("attribute \"{}\" of \"{}\" is \"{}\", not {}", attribute, element, *t, form));
     return v;
   }
-  std::optional<std::vector<float>> list(const std::optional<std::string>& t, const char* element, const char* attribute) {
+  std::optional<std::vector<float>> list(const std::optional<std::string>& t, const char* element,
+                                         const char* attribute) {
     if (!t) return std::nullopt;
     auto v = AdsetupDocument::levelList(*t);
     if (!v)
@@ -94,7 +97,8 @@ std::optional<std::vector<float>> AdsetupDocument::levelList(std::string_view te
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find('_', start);
-    const std::string_view part = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view part =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const auto n = part.empty() ? std::nullopt : decimal(part);
     if (!n) return std::nullopt;
     out.push_back(*n);
@@ -119,7 +123,8 @@ AdsetupDocument AdsetupDocument::read(std::string_view text, std::string_view so
   }
   for (pugi::xml_node n : doc.children())
     if (n.type() == pugi::node_doctype) {
-      d.problems.push_back(fmt::format("{}: a document type declaration (DTD) is not accepted; no value is read", source));
+      d.problems.push_back(
+          fmt::format("{}: a document type declaration (DTD) is not accepted; no value is read", source));
       return d;
     }
   if (!doc.child(kRoot)) {

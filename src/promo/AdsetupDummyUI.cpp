@@ -9,8 +9,10 @@ void AdsetupDummyUI::open(const ns::Ref<ns::GameObject>& page, int pageId) {
     if (*p) (*p)->setActive(false);
   if (AdsCanvas) AdsCanvas->setEnabled(false);
   if (page) page->setActive(true);
-  if (AdScript::_instance) AdScript::_instance->RunActions(static_cast<AdScript::myPage>(pageId), levelnum);
-  else logWarn("no ad scheduler (start the game from the start-up scene)");
+  if (AdScript::_instance)
+    AdScript::_instance->RunActions(static_cast<AdScript::myPage>(pageId), levelnum);
+  else
+    logWarn("no ad scheduler (start the game from the start-up scene)");
 }
 
 void AdsetupDummyUI::OpenMenuPage() { open(menu, static_cast<int>(AdScript::myPage::menu)); }

@@ -35,7 +35,9 @@ void GiftHandler::onStart() {
 void GiftHandler::refreshClaims() {
   const ns::KeyValueStore& store = profileStore(world());
   const std::pair<const ns::Ref<ns::GameObject>*, const std::string*> actions[] = {
-      {&fbLike, &GameEnumsData::isFbLike}, {&share, &GameEnumsData::isShare}, {&Subscribe, &GameEnumsData::isSubscribe}};
+      {&fbLike, &GameEnumsData::isFbLike},
+      {&share, &GameEnumsData::isShare},
+      {&Subscribe, &GameEnumsData::isSubscribe}};
   for (const auto& [button, key] : actions) {
     if (!*button || !claimed(store, *key)) continue;
     if (auto* b = (*button)->getComponent<ns::UIButton>()) b->interactable = false;

@@ -18,8 +18,10 @@ void MoreGamesIcon::onCreate() {
 
 void MoreGamesIcon::OnButtonClick(std::string BtnName) {
   const OrvexXMLReader* config = OrvexXMLReader::mee.get();
-  if (BtnName == "MoreGamesIcon1") openPromoPage(*this, config ? config->moreGamesIconLink_1 : std::nullopt, "MoreGamesIcon1");
-  else if (BtnName == "MoreGamesIcon2") openPromoPage(*this, config ? config->moreGamesIconLink_2 : std::nullopt, "MoreGamesIcon2");
+  if (BtnName == "MoreGamesIcon1")
+    openPromoPage(*this, config ? config->moreGamesIconLink_1 : std::nullopt, "MoreGamesIcon1");
+  else if (BtnName == "MoreGamesIcon2")
+    openPromoPage(*this, config ? config->moreGamesIconLink_2 : std::nullopt, "MoreGamesIcon2");
 }
 
 NS_REGISTER_COMPONENT(MoreGamesIcon) {

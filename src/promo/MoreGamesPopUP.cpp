@@ -12,9 +12,12 @@ void MoreGamesPopUP::onEnable() {
 
 void MoreGamesPopUP::OnButtonClick(std::string BtnName) {
   const OrvexXMLReader* config = OrvexXMLReader::mee.get();
-  if (BtnName == "MoreGamesBtn1") openPromoPage(*this, config ? config->MoreGamesImgLink1 : std::nullopt, BtnName.c_str());
-  else if (BtnName == "MoreGamesBtn2") openPromoPage(*this, config ? config->MoreGamesImgLink2 : std::nullopt, BtnName.c_str());
-  else if (BtnName == "CloseBtn") CloseMoreGamesPopup();
+  if (BtnName == "MoreGamesBtn1")
+    openPromoPage(*this, config ? config->MoreGamesImgLink1 : std::nullopt, BtnName.c_str());
+  else if (BtnName == "MoreGamesBtn2")
+    openPromoPage(*this, config ? config->MoreGamesImgLink2 : std::nullopt, BtnName.c_str());
+  else if (BtnName == "CloseBtn")
+    CloseMoreGamesPopup();
 }
 
 void MoreGamesPopUP::CloseMoreGamesPopup() { gameObject().setActive(false); }

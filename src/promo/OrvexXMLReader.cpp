@@ -89,13 +89,16 @@ void OrvexXMLReader::GetXmlData() {
   } else {
     logError("the configuration was not downloaded: {}", www ? www->error() : std::string("no download"));
   }
+  handedOver_ = true;
   AdScript* ads = AdScript::_instance.get();
   if (!ads) {
     logError("no ad scheduler; the menu scene is not opened");
     return;
   }
-  if (ads->InternetRechability() && MenuAdActive == 1) ads->invoke("CheckMenuAd", kMenuAdCheckDelay);
-  else ads->OpenMenuScene();
+  if (ads->InternetRechability() && MenuAdActive == 1)
+    ads->invoke("CheckMenuAd", kMenuAdCheckDelay);
+  else
+    ads->OpenMenuScene();
 }
 
 void OrvexXMLReader::apply(const AdsetupDocument& d) {
@@ -165,16 +168,14 @@ void OrvexXMLReader::downLoad_MoreGames2_Img(const std::optional<std::string>& u
   downloadPicture("downLoad_MoreGames2_Img", url, intoSchedulerImage(&AdScript::MoreGamesImg2));
 }
 void OrvexXMLReader::download_MoreGamesIcon_1(const std::optional<std::string>& url) {
-  downloadPicture("download_MoreGamesIcon_1", url,
-                  [self = ns::Ref<OrvexXMLReader>(this)](ns::Asset<ns::Sprite> s) {
-                    if (self) self->moreGamesIcon1Sprite = std::move(s);
-                  });
+  downloadPicture("download_MoreGamesIcon_1", url, [self = ns::Ref<OrvexXMLReader>(this)](ns::Asset<ns::Sprite> s) {
+    if (self) self->moreGamesIcon1Sprite = std::move(s);
+  });
 }
 void OrvexXMLReader::download_MoreGamesIcon_2(const std::optional<std::string>& url) {
-  downloadPicture("download_MoreGamesIcon_2", url,
-                  [self = ns::Ref<OrvexXMLReader>(this)](ns::Asset<ns::Sprite> s) {
-                    if (self) self->moreGamescon2Sprite = std::move(s);
-                  });
+  downloadPicture("download_MoreGamesIcon_2", url, [self = ns::Ref<OrvexXMLReader>(this)](ns::Asset<ns::Sprite> s) {
+    if (self) self->moreGamescon2Sprite = std::move(s);
+  });
 }
 
 void OrvexXMLReader::CheckRateSharePopUp(int levelNumber) {
@@ -187,8 +188,10 @@ void OrvexXMLReader::CheckRateSharePopUp(int levelNumber) {
 
 void OrvexXMLReader::SetCompanyLogo() {
   if (!CompanyLogo) return;
-  if (auto* image = CompanyLogo->getComponent<ns::UIImage>()) image->sprite = isOrvexGames ? orvexGamesLogo : brenikGamesLogo;
-  if (auto* rect = CompanyLogo->getComponent<ns::RectTransform>()) rect->sizeDelta = isOrvexGames ? ns::Vec2(700, 300) : ns::Vec2(700, 400);
+  if (auto* image = CompanyLogo->getComponent<ns::UIImage>())
+    image->sprite = isOrvexGames ? orvexGamesLogo : brenikGamesLogo;
+  if (auto* rect = CompanyLogo->getComponent<ns::RectTransform>())
+    rect->sizeDelta = isOrvexGames ? ns::Vec2(700, 300) : ns::Vec2(700, 400);
 }
 
 NS_REGISTER_COMPONENT(OrvexXMLReader) {

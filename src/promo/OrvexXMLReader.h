@@ -48,6 +48,8 @@ class OrvexXMLReader : public ns::Component {
   void SetCompanyLogo();
   /// Where the stored copy is written: gameXmlName in the profile folder.
   std::filesystem::path storedCopy() const;
+  /// The document's download has finished (successfully or not) and the reader has handed over.
+  bool isDocumentDone() const { return handedOver_; }
 
   void onCreate() override;
 
@@ -68,4 +70,5 @@ class OrvexXMLReader : public ns::Component {
 
   ns::DownloadHandle www;
   std::optional<std::vector<float>> RateData, ShareData;
+  bool handedOver_ = false;
 };

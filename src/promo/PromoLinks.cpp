@@ -9,6 +9,8 @@ void openPromoPage(const ns::Component& from, const std::optional<std::string>& 
     from.logWarn("no address for {} (no configuration was read)", what);
     return;
   }
-  if (ns::Desktop* desktop = from.world().system<ns::Desktop>()) desktop->openUrl(*url);
-  else from.logWarn("no desktop bridge: {} is not opened", *url);
+  if (ns::Desktop* desktop = from.world().system<ns::Desktop>())
+    desktop->openUrl(*url);
+  else
+    from.logWarn("no desktop bridge: {} is not opened", *url);
 }
