@@ -60,7 +60,9 @@ void ResultPage::showWon() {
   const int reward = rewardOfPlayedLevel();
   setText(levelReward, "Level Rewards : " + std::to_string(reward));
   ns::KeyValueStore& store = profileStore(world());
-  GameEnums::setTotalCoins(store, GameEnums::totalCoins(store) + reward);
+  const int total = GameEnums::totalCoins(store) + reward;
+  GameEnums::setTotalCoins(store, total);
+  if (reward > 0) world().events().publish(ns::event::CoinsAdded{reward, total});
   UnlockNextLevel();
   if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, levelNumberForAds());
 }

@@ -37,7 +37,7 @@ void VictimBehaviour::ApplyDamage(float amount) {
   healthBarFiller->fillAmount = healthBarFiller->fillAmount - amount / 100;
   if (healthBarFiller->fillAmount >= kEmptyBelow) return;
   healthBarFiller->fillAmount = 0;
-  GameController::isLevelFail = true;
+  GameController::endMission(world(), false);
   if (GameUiManager::instance) {
     GameUiManager::instance->invoke("ShowResultPage", kResultDelay);
   } else {

@@ -243,7 +243,7 @@ void CharacterController::playOn(ns::AudioSource* src, const ns::Asset<ns::Audio
 }
 
 void CharacterController::loseNow() {
-  GameController::isLevelFail = true;
+  GameController::endMission(world(), false);
   if (GameUiManager* ui = GameUiManager::instance.get()) {
     ui->ShowResultPage();
   } else {

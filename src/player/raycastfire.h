@@ -43,7 +43,7 @@ class raycastfire : public ns::Component {
   void firebullet();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
-  void damageZombie(const ns::GameObject& part, int amount, bool head);
+  void damageZombie(const ns::GameObject& part, int amount, const char* zone);
   void hitCivilian();
   void spawnBlood();
   void showImpact(ns::GameObject* mark);
