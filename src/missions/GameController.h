@@ -33,6 +33,7 @@ class GameController : public ns::Component {
   void onStart() override;
 
  private:
+  bool resultShown() const;
   ns::Ref<ns::UIText> effectText;
   ns::Ref<ns::UIText> extraText;
 };
