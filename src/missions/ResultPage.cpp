@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "frontend/MissionSelection.h"
 #include "missions/GameController.h"
 #include "missions/GameEnums.h"
 #include "missions/GameUiManager.h"
@@ -61,8 +60,9 @@ void ResultPage::showWon() {
   setText(levelReward, "Level Rewards : " + std::to_string(reward));
   ns::KeyValueStore& store = profileStore(world());
   GameEnums::setTotalCoins(store, GameEnums::totalCoins(store) + reward);
+  const int played = levelNumberForAds();  // read before the unlock step moves the stored level on
   UnlockNextLevel();
-  if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, levelNumberForAds());
+  if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, played);
 }
 
 void ResultPage::showLost() {
@@ -86,10 +86,9 @@ int ResultPage::rewardOfPlayedLevel() const {
   return rewards[static_cast<std::size_t>(index)];
 }
 
-int ResultPage::levelNumberForAds() const {
-  if (MissionSelection::_instance) return MissionSelection::_instance->lvlNumber;
-  return GameEnums::currentLevel(profileStore(world())) + 1;
-}
+// The player stored the level being played when the scene started (chosen in the menu or given
+// to the scene), so the stored index names it until the unlock step raises it.
+int ResultPage::levelNumberForAds() const { return GameEnums::currentLevel(profileStore(world())) + 1; }
 
 void ResultPage::showCounts() {
   // The perfect shots are this mission's kills by a head shot, as counted by shot resolution.
