@@ -1,8 +1,10 @@
 #include "promo/AdScript.h"
 
+#include "frontend/PageHandler.h"
 #include "missions/GameEnums.h"
 #include "missions/Profile.h"
 #include "missions/ResultPage.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -18,7 +20,7 @@
 namespace {
 
 // Per-build addresses: the store scheme opens the store's web page on the desktop.
-constexpr const char* kStorePagePrefix = "market://details?id=";
+constexpr const char* kStorePagePrefix = "https://store.nightscope.example/app?id=";
 constexpr const char* kPackageId = "org.nightscope.sniper";
 constexpr const char* kCrossPromoA = "market://details?id=org.nightscope.deadcity";
 constexpr const char* kCrossPromoB = "market://details?id=org.nightscope.nightraid";
@@ -122,6 +124,7 @@ void AdScript::OpenMenuScene() {
 void AdScript::ShowMenuAd() {
   if (MenuAdImage && !MenuAdImage->sprite) MenuAdImage->sprite = dummyMenuAd;
   setActive(MenuAd, true);
+  world().events().publish(ns::event::AdShown{"house", "menu"});
 }
 
 // --- page actions ---
@@ -255,8 +258,8 @@ void AdScript::HandleAdResult(ns::ShowResult result) {
 // A result page pays 1000; anywhere else the amount the free-gift panel promises.
 void AdScript::VideoSuccessEvent() {
   const int coins = ResultPage::instance ? kResultPageVideoCoins : videoRewardCoins;
-  ns::KeyValueStore& store = profileStore(world());
-  GameEnums::setTotalCoins(store, GameEnums::totalCoins(store) + coins);
+  PageHandler::AddCoins(world(), coins);
+  world().events().publish(ns::event::RewardPaid{"video", coins});
   logInfo("video reward: {} coins", coins);
 }
 

@@ -1,5 +1,6 @@
 #include "promo/ExitPage.h"
 
+#include "platform/core/GameEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
@@ -13,7 +14,10 @@ namespace {
 constexpr const char* kDeveloperPage = "https://store.nightscope.example/developer?id=nightscope";
 }  // namespace
 
-void ExitPage::onEnable() { world().time().timeScale = 0; }
+void ExitPage::onEnable() {
+  world().time().timeScale = 0;
+  world().events().publish(ns::event::PopupOpened{"exit"});
+}
 
 void ExitPage::onDisable() { world().time().timeScale = 1; }
 

@@ -1,7 +1,9 @@
 #include "promo/GiftHandler.h"
 
+#include "frontend/PageHandler.h"
 #include "missions/GameEnums.h"
 #include "missions/Profile.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
@@ -21,6 +23,8 @@ constexpr const char* kVideoChannel = "https://video.nightscope.example/nightsco
 bool claimed(const ns::KeyValueStore& store, const std::string& key) { return store.getString(key) == "true"; }
 
 }  // namespace
+
+void GiftHandler::onEnable() { world().events().publish(ns::event::PopupOpened{"free gift"}); }
 
 void GiftHandler::onStart() {
   _instance = this;
@@ -80,8 +84,8 @@ void GiftHandler::OpenGiftPopUp() {
 }
 
 void GiftHandler::AdCoins(int adcoins) {
-  ns::KeyValueStore& store = profileStore(world());
-  GameEnums::setTotalCoins(store, GameEnums::totalCoins(store) + adcoins);
+  PageHandler::AddCoins(world(), adcoins);
+  world().events().publish(ns::event::RewardPaid{"free gift", adcoins});
   logInfo("free gift: {} coins", adcoins);
 }
 

@@ -25,6 +25,7 @@ class GiftHandler : public ns::Component {
   /// The reward step of a claim: pays `adcoins` to the balance.
   void AdCoins(int adcoins);
 
+  void onEnable() override;
   void onStart() override;
 
  private:

@@ -1,12 +1,15 @@
 #include "promo/MoreGamesPopUP.h"
 
+#include "platform/core/GameEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Register.h"
+#include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 #include "promo/OrvexXMLReader.h"
 #include "promo/PromoLinks.h"
 
 void MoreGamesPopUP::onEnable() {
+  world().events().publish(ns::event::PopupOpened{"more games"});
   ns::tween::scaleFrom(gameObject(), {{"x", 0}, {"y", 0}, {"time", 0.5f}, {"easetype", "spring"}});
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "missions/Profile.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/net/AtomicFile.h"
@@ -84,10 +85,15 @@ void OrvexXMLReader::GetXmlData() {
     for (const std::string& p : doc.problems) logError("{}", p);
     if (doc.parsed) {
       apply(doc);
+      world().events().publish(ns::event::ConfigRead{source == XMLLink ? "download" : "file"});
       startPictureDownloads();
+    } else {
+      world().events().publish(ns::event::ConfigFailed{doc.problems.empty() ? "unreadable" : doc.problems.front()});
     }
   } else {
-    logError("the configuration was not downloaded: {}", www ? www->error() : std::string("no download"));
+    const std::string reason = www ? www->error() : std::string("no download service");
+    logError("the configuration was not downloaded: {}", reason);
+    world().events().publish(ns::event::ConfigFailed{reason});
   }
   handedOver_ = true;
   AdScript* ads = AdScript::_instance.get();

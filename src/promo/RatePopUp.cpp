@@ -1,6 +1,8 @@
 #include "promo/RatePopUp.h"
 
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
+#include "platform/core/World.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiFieldCodecs.h"
 #include "promo/AdScript.h"
@@ -14,6 +16,7 @@ void RatePopUp::onStart() {
 }
 
 void RatePopUp::onEnable() {
+  world().events().publish(ns::event::PopupOpened{"rate"});
   popupmotion::hideBackdrop(Bg);
   TweenIn();
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/os/Desktop.h"
@@ -46,6 +47,7 @@ void ShareApp::shareMe() {
     return;
   }
   desktop->copyText(last_.extras.back().second);
+  world().events().publish(ns::event::ShareSent{"clipboard"});
   if (toast) {
     toast->text = "Link copied";
     toast->gameObject().setActive(true);

@@ -54,7 +54,7 @@ TEST(SharePopUp, YesCopiesTheShareAndVanishesInTheSameFrame) {
   EXPECT_FALSE(r.sharePopup->activeSelf());
   EXPECT_EQ(r.desktop->clipboardText,
             "Nightscope  -PLAY THIS AWESOME GAME. GET IT ON THE PLAYSTORE AT LINK : "
-            "market://details?id=org.nightscope.sniper");
+            "https://store.nightscope.example/app?id=org.nightscope.sniper");
   EXPECT_TRUE(toast.activeSelf());
   EXPECT_EQ(ShareApp::_instance->toast->text, "Link copied");
   r.world.time().timeScale = 0;  // the toast counts real time

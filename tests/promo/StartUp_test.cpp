@@ -8,7 +8,7 @@ using promotest::PromoRig;
 
 namespace {
 
-TEST(StartUp, OfflineReachesTheMenuAtOnceWithoutAnyPicture) {
+TEST(ConfiguredStartUp, OfflineReachesTheMenuAtOnceWithoutAnyPicture) {
   PromoRig r;
   r.net->fail(promotest::kDocUrl, "could not resolve host");
   r.start();
@@ -29,7 +29,7 @@ TEST(StartUp, OfflineReachesTheMenuAtOnceWithoutAnyPicture) {
 
 // Menu ad on, document read at T: the picture arrives within 3 s, so the menu opens at T + 3 and
 // the ad shows at T + 4.2 with the downloaded picture.
-TEST(StartUp, MenuAdWithItsPictureInTime) {
+TEST(ConfiguredStartUp, MenuAdWithItsPictureInTime) {
   PromoRig r;
   r.net->serveFile("http://127.0.0.1:8765/menu_ad.png", promotest::promoAssets() / "menu_ad.png", 60);
   r.start();
@@ -49,7 +49,7 @@ TEST(StartUp, MenuAdWithItsPictureInTime) {
 
 // The picture takes 12.5 s: the menu opens at T + 11, the dummy shows at T + 12.2, and the picture
 // replaces it when it arrives.
-TEST(StartUp, MenuAdWithItsPictureLate) {
+TEST(ConfiguredStartUp, MenuAdWithItsPictureLate) {
   PromoRig r;
   r.net->serveFile("http://127.0.0.1:8765/menu_ad.png", promotest::promoAssets() / "menu_ad.png", 60 * 12 + 30);
   r.start();
@@ -68,7 +68,7 @@ TEST(StartUp, MenuAdWithItsPictureLate) {
   EXPECT_EQ(r.menuAdImage->sprite->width(), 900) << "the downloaded picture replaced the dummy on screen";
 }
 
-TEST(StartUp, SwitchesOtherThanOneAndZero) {
+TEST(ConfiguredStartUp, SwitchesOtherThanOneAndZero) {
   PromoRig r;
   r.net->serve(promotest::kDocUrl,
                promotest::sampleDocument({{"MenuAdActive=\"1\" AdsActive=\"1\"", "MenuAdActive=\"2\" AdsActive=\"2\""},
@@ -83,7 +83,7 @@ TEST(StartUp, SwitchesOtherThanOneAndZero) {
   EXPECT_FALSE(r.menuAd->activeSelf());
 }
 
-TEST(StartUp, UnreachableAtTheHandOverOpensTheMenuButKeepsTheValues) {
+TEST(ConfiguredStartUp, UnreachableAtTheHandOverOpensTheMenuButKeepsTheValues) {
   PromoRig r;
   r.start();
   r.net->setReachable(false);
@@ -95,7 +95,7 @@ TEST(StartUp, UnreachableAtTheHandOverOpensTheMenuButKeepsTheValues) {
   EXPECT_FLOAT_EQ(r.reader->LC_delay, 2);
 }
 
-TEST(StartUp, TwoStartsWithDifferentDocumentsTheSecondAppliesAndIsStored) {
+TEST(ConfiguredStartUp, TwoStartsWithDifferentDocumentsTheSecondAppliesAndIsStored) {
   {
     PromoRig first("promo-two-starts");
     first.start();
@@ -120,7 +120,7 @@ struct BadDocument {
 };
 
 // Whatever the document holds, the start-up reaches the menu and the profile is not touched.
-TEST(StartUp, BadDocumentsStillHandOver) {
+TEST(ConfiguredStartUp, BadDocumentsStillHandOver) {
   const BadDocument cases[] = {
       {"oversized", std::string(70000, ' '), ""},
       {"malformed", "<OrvexGames><MenuAd", ""},
@@ -143,7 +143,7 @@ TEST(StartUp, BadDocumentsStillHandOver) {
   }
 }
 
-TEST(StartUp, AFailedPictureLeavesTheDummy) {
+TEST(ConfiguredStartUp, AFailedPictureLeavesTheDummy) {
   PromoRig r;
   r.net->serve("http://127.0.0.1:8765/menu_ad.png", "<html>not found</html>");
   r.start();
