@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kGameScene = "GameScene";
+constexpr const char* kAdTestScene = "AdTest";
 
 bool wantsAutomation(const Options& o) { return !o.script.empty() || o.autoplay || !o.report.empty(); }
 // A script or the bot plays instead of a person (a report alone only watches a person's run).
@@ -95,6 +97,9 @@ int openFirstScene(ns::World& world, const Options& o, const std::string& config
     std::cerr << "nightscope: --level and --gun need the game scene (leave out --scene)\n";
     return 2;
   }
+  // The ad test scene works the scheduler of the start-up scene's kept root: that comes first.
+  const std::string& startUp = world.scenes().buildList().front();
+  if (first == kAdTestScene && !world.scenes().loadNow(startUp)) return 1;
   const bool loaded = world.scenes().loadNow(first);
   // Only the first load: later loads (the next mission) keep what the game or the bot chose.
   world.scenes().setPrepareHook({});
@@ -160,6 +165,7 @@ int runApp(const Options& o) {
   engine.audioDevice = !o.headless && !o.mute;
   engine.netFolder = o.netFolder;
   engine.offline = o.offline;
+  if (o.headless) engine.netFramePacingMs = std::max(1, static_cast<int>(1000 / o.fps));
   // Pages open in the browser only when a person plays in a window; other runs record them.
   engine.realDesktop = !o.headless && !automatedPlay(o);
   engine.ads = ns::AdSettings::load(profile / "ads.json");

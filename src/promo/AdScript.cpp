@@ -116,8 +116,14 @@ void AdScript::LoadNextScene() {
   invoke("ShowMenuAd", menuAdDelay);
 }
 
+// The ad test scene, opened over the start-up scene's kept root (--scene AdTest), stays open when
+// the start-up hands over.
 void AdScript::OpenMenuScene() {
   setActive(loadingPage, false);
+  if (world().scenes().activeName() == "AdTest") {
+    logInfo("the ad test scene is open; the menu scene is not loaded over it");
+    return;
+  }
   world().scenes().load(1);
 }
 

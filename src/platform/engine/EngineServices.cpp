@@ -79,7 +79,9 @@ void installEngineServices(World& world, const EngineOptions& options) {
       scripted->serveFolder(options.netFolder);
       net = std::move(scripted);
     }
-    world.addSystem(std::make_unique<Downloads>(std::move(net))).setOffline(options.offline);
+    auto& downloads = world.addSystem(std::make_unique<Downloads>(std::move(net)));
+    downloads.setOffline(options.offline);
+    downloads.setFramePacing(options.netFramePacingMs);
   }
   if (!world.system<AdNetworks>())
     world.addSystem(std::make_unique<AdNetworks>(world, makeSimulatedAds(options.ads, options.adSeed)));

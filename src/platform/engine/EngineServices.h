@@ -19,6 +19,7 @@ struct EngineOptions {
   /// the network: a deterministic run. Empty: the curl back end.
   std::filesystem::path netFolder;
   bool offline = false;      ///< the network reads unreachable (--offline)
+  int netFramePacingMs = 0;  ///< headless: ms each frame may wait for a download in flight
   bool realDesktop = false;  ///< pages open in the browser (xdg-open); otherwise they are recorded
   AdSettings ads;            ///< fill, load time and failure rate of the simulated ad networks
   std::uint64_t adSeed = 1;  ///< seed of the simulated ad networks' draws
