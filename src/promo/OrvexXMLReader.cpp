@@ -45,14 +45,12 @@ void OrvexXMLReader::onCreate() {
 }
 
 ns::Routine OrvexXMLReader::DownloadXmlFromServer() {
-  auto* downloads = world().system<ns::Downloads>();
-  if (!downloads) {
+  if (auto* downloads = world().system<ns::Downloads>()) {
+    www = downloads->getText(XMLLink);
+    co_await ns::waitDone(www);
+  } else {
     logError("no download service; the configuration is not read");
-    GetXmlData();
-    co_return;
   }
-  www = downloads->getText(XMLLink);
-  co_await ns::waitDone(www);
   GetXmlData();
 }
 
