@@ -24,6 +24,8 @@ class LevelDetails : public ns::Component {
 
   /// Each zombie calls this once, when it dies.
   void CheckZombieCount();
+  /// True when the next kill wins the mission: the last wave is being fought with one entry left.
+  bool lastTargetLeft() const;
   void ShowTarget();
   void EnableNextWave();
 

@@ -2,12 +2,16 @@
 
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
+#include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
+#include "player/genericShooter.h"
 
 NS_REGISTER_COMPONENT(raycastfire) {
   t.field("projectilecount", &raycastfire::projectilecount);
@@ -117,9 +121,53 @@ void raycastfire::damageZombie(const ns::GameObject& part, int amount, bool head
     logError("'{}' carries a body-part tag but no zombie at or above it; the hit has no effect", part.name());
     return;
   }
+  if (startsKillCam(*zombie, amount)) {
+    holdFinalShot(*zombie, amount, head);
+    return;
+  }
   const bool wasDead = zombie->dead();
   zombie->ApplyDamage(static_cast<float>(amount));
   if (head && !wasDead && zombie->dead()) ++headShotKills;
+  spawnBlood();
+}
+
+// The mission's last kill made with a sniper rifle is replayed by the kill cam.
+bool raycastfire::startsKillCam(const ZombieBehaviour& zombie, int amount) const {
+  if (finalShot.zombie || zombie.dead() || zombie.damageValue - static_cast<float>(amount) > 0) return false;
+  const genericShooter* sniper = genericShooter::myScript.get();
+  if (!sniper || !sniper->isActiveAndEnabled()) return false;
+  const CharacterController* player = CharacterController::Obj.get();
+  if (!player || !player->Finalset || player->Finalbulletnow || player->IsDead) return false;
+  const LevelDetails* level = LevelDetails::_instance.get();
+  return level && level->lastTargetLeft() && !GameController::isLevelComplete;
+}
+
+void raycastfire::holdFinalShot(ZombieBehaviour& zombie, int amount, bool head) {
+  finalShot = {&zombie, amount, head, hit};
+  freeze(zombie, true);
+  Finalbullet::Finalcharacterpos = zombie.transform().position();
+  Finalbullet::Finalcampos = transform().localPosition();
+  Finalbullet::Finalcamrot = transform().localEulerAngles();
+  CharacterController::Obj->Enablefinalbulletnow();
+}
+
+// The target holds still, mid-stride, while the bullet flies to it.
+void raycastfire::freeze(ZombieBehaviour& zombie, bool frozen) {
+  zombie.setEnabled(!frozen);
+  if (auto* agent = zombie.gameObject().getComponent<ns::NavMeshAgent>()) agent->setEnabled(!frozen);
+  for (ns::Animator* a : zombie.gameObject().getComponentsInChildren<ns::Animator>(true)) a->speed = frozen ? 0 : 1;
+}
+
+void raycastfire::landFinalShot() {
+  ZombieBehaviour* zombie = finalShot.zombie.get();
+  if (!zombie) return;
+  const FinalShot shot = finalShot;
+  finalShot = {};
+  freeze(*zombie, false);
+  hit = shot.hit;
+  const bool wasDead = zombie->dead();
+  zombie->ApplyDamage(static_cast<float>(shot.amount));
+  if (shot.head && !wasDead && zombie->dead()) ++headShotKills;
   spawnBlood();
 }
 

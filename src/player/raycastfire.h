@@ -7,6 +7,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 
+class ZombieBehaviour;
+
 class raycastfire : public ns::Component {
  public:
   inline static ns::Ref<raycastfire> _instance;
@@ -26,6 +28,10 @@ class raycastfire : public ns::Component {
   int headShotKills = 0;
 
   void fire();
+  /// Deals the held fatal shot of the mission's last target, at the kill cam's impact (or its end).
+  void landFinalShot();
+  /// True while a fatal last shot waits for the kill cam's bullet.
+  bool holdingFinalShot() const { return static_cast<bool>(finalShot.zombie); }
 
   void onCreate() override;
   void onStart() override;
@@ -43,11 +49,23 @@ class raycastfire : public ns::Component {
   void firebullet();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
+  /// The shot that ends the mission, held back until the kill cam's bullet arrives.
+  struct FinalShot {
+    ns::Ref<ZombieBehaviour> zombie;
+    int amount = 0;
+    bool head = false;
+    Hit hit;
+  };
+
   void damageZombie(const ns::GameObject& part, int amount, bool head);
+  bool startsKillCam(const ZombieBehaviour& zombie, int amount) const;
+  void holdFinalShot(ZombieBehaviour& zombie, int amount, bool head);
+  static void freeze(ZombieBehaviour& zombie, bool frozen);
   void hitCivilian();
   void spawnBlood();
   void showImpact(ns::GameObject* mark);
   float timeval = 0;
   float Maxtimeval = 0;
   Hit hit;
+  FinalShot finalShot;
 };
