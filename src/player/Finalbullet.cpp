@@ -10,7 +10,9 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UIImage.h"
 #include "player/CharacterController.h"
+#include "player/genericShooter.h"
 #include "player/raycastfire.h"
 
 NS_REGISTER_COMPONENT(Finalbullet) {
@@ -52,6 +54,7 @@ void Finalbullet::begin() {
   started_ = true;
   if (CharacterController* player = CharacterController::Obj.get(); player && !player->Finalbulletnow)
     player->Enablefinalbulletnow();  // the set is active already: this freezes the view and hides the controls
+  hidePlayersView();
   if (Maincamera) Maincamera->cullingMask = 0;
   if (Weaponcamera) Weaponcamera->cullingMask = 0;
   for (const auto& w : Allweapons)
@@ -79,19 +82,41 @@ void Finalbullet::begin() {
   }
 }
 
-// The bullet leaves from the aim point with its forward axis on the target.
+// The rifle stops answering the controls, and its scope picture would cover the follow camera.
+void Finalbullet::hidePlayersView() {
+  if (genericShooter* rifle = genericShooter::myScript.get()) rifle->Ignorenow = true;
+  if (GameUiManager* ui = GameUiManager::instance.get())
+    if (ns::UIImage* scope = ui->Sniperscope.get()) scope->setEnabled(false);
+}
+
+// The bullet leaves from the aim point with its forward axis on the target; the set it sits in
+// (with the shown rifle) is placed there with it.
 void Finalbullet::placeBullet() {
   if (!Bulletobj) return;
   ns::Transform& body = Bulletobj->transform();
+  ns::GameObject* set = Bulletobj->gameObject().parent();
+  ns::Transform& anchor = set ? set->transform() : body;
   if (const raycastfire* aim = raycastfire::_instance.get()) {
-    body.setPosition(aim->transform().position());
+    anchor.setPosition(aim->transform().position());
   } else if (Maincamera) {
-    body.setPosition(Maincamera->transform().position());
+    anchor.setPosition(Maincamera->transform().position());
   }
-  const ns::Vec3 towards = Finalcharacterpos - body.position();
-  if (glm::length(towards) > 1e-4f) body.setRotation(ns::lookRotation(glm::normalize(towards)));
+  const ns::Vec3 towards = aimedAt() - anchor.position();
+  if (glm::length(towards) > 1e-4f) anchor.setRotation(ns::lookRotation(glm::normalize(towards)));
+  if (set) {
+    body.setLocalPosition(ns::Vec3(0));
+    body.setLocalRotation(ns::Quat(1, 0, 0, 0));
+  }
   lastBodyPos = body.position();
   if (Bullettransform) Bullettransform->transform().setLocalPosition(ns::Vec3(0));
+}
+
+// The kill cam flies to where the held shot met the target; the target's root (its feet, for a
+// zombie on the ground) would send the bullet grazing along the ground past its legs.
+ns::Vec3 Finalbullet::aimedAt() const {
+  if (const raycastfire* resolver = raycastfire::_instance.get())
+    if (const auto point = resolver->finalShotPoint()) return *point;
+  return Finalcharacterpos;
 }
 
 void Finalbullet::Enablemovenow() {

@@ -50,7 +50,9 @@ class Finalbullet : public ns::Component {
 
  private:
   void begin();
+  void hidePlayersView();
   void placeBullet();
+  ns::Vec3 aimedAt() const;
   void probe(float stepLength);
   void arrive(ns::GameObject* what);
   void scheduleResult();

@@ -73,6 +73,7 @@ void raycastfire::onUpdate() {
 }
 
 void raycastfire::fire() {
+  _instance = this;  // with an aim point per kind of rifle, the scene's resolver is the one that shot
   for (int i = 0; i < projectilecount; ++i) firebullet();
   IsShooting = true;
   timeval = world().time().time;
@@ -151,10 +152,11 @@ void raycastfire::holdFinalShot(ZombieBehaviour& zombie, int amount, bool head) 
   CharacterController::Obj->Enablefinalbulletnow();
 }
 
-// The target holds still, mid-stride, while the bullet flies to it.
+// The target holds still, mid-stride, while the bullet flies to it; so does a vehicle it rides.
 void raycastfire::freeze(ZombieBehaviour& zombie, bool frozen) {
   zombie.setEnabled(!frozen);
-  if (auto* agent = zombie.gameObject().getComponent<ns::NavMeshAgent>()) agent->setEnabled(!frozen);
+  for (ns::GameObject* o = &zombie.gameObject(); o; o = o->parent())
+    if (auto* agent = o->getComponent<ns::NavMeshAgent>()) agent->setEnabled(!frozen);
   for (ns::Animator* a : zombie.gameObject().getComponentsInChildren<ns::Animator>(true)) a->speed = frozen ? 0 : 1;
 }
 

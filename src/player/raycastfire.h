@@ -1,5 +1,6 @@
 #pragma once
 // Shot resolution: one ray per projectile along the aim point's forward axis, decided by tag.
+#include <optional>
 #include <vector>
 
 #include "platform/ForwardDecls.h"
@@ -32,6 +33,10 @@ class raycastfire : public ns::Component {
   void landFinalShot();
   /// True while a fatal last shot waits for the kill cam's bullet.
   bool holdingFinalShot() const { return static_cast<bool>(finalShot.zombie); }
+  /// Where the held fatal shot met its target, while it is held.
+  std::optional<ns::Vec3> finalShotPoint() const {
+    return finalShot.zombie ? std::optional<ns::Vec3>(finalShot.hit.point) : std::nullopt;
+  }
 
   void onCreate() override;
   void onStart() override;

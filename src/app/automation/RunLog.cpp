@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIText.h"
+#include "player/CharacterController.h"
 
 namespace automation {
 namespace {
@@ -103,7 +104,15 @@ void RunLog::observeMission(ns::World& world, double now) {
     m.kills = watched->zombiesKilledCount;
     m.targets = watched->totalTargetWhenLevelStart;
   }
+  if (level_) observeKillCam(now, m);
   if (level_) observeOutcome(world, now, m);
+}
+
+void RunLog::observeKillCam(double now, MissionRecord& m) {
+  const CharacterController* player = CharacterController::Obj.get();
+  if (m.killcam || !player || !player->Finalbulletnow) return;
+  m.killcam = true;
+  record(now, "killcam_started", {{"level", m.level}});
 }
 
 void RunLog::observeOutcome(ns::World&, double now, MissionRecord& m) {

@@ -25,6 +25,7 @@ struct MissionRecord {
   /// The result page's texts by path below the page, in tree order.
   std::vector<std::pair<std::string, std::string>> resultTexts;
   bool resultShown = false;
+  bool killcam = false;  ///< the kill cam ran in this mission
 };
 
 class RunLog {
@@ -51,6 +52,7 @@ class RunLog {
   void observeScenes(ns::World& world, double now);
   void observeMission(ns::World& world, double now);
   void observeOutcome(ns::World& world, double now, MissionRecord& m);
+  void observeKillCam(double now, MissionRecord& m);
   void observeCoins(ns::World& world, double now);
 
   std::vector<Json> events_;
