@@ -81,7 +81,9 @@ void GameController::SetPlayerPos() {
 }
 
 void GameController::ShowKillTextEffect(std::string txt) {
-  if (!effectText) {
+  if (resultShown()) {
+    // The mission is over: the result page has the screen; the praise is still spoken.
+  } else if (!effectText) {
     logError("no kill-text template (the HUD's effectsText); '{}' is not shown", txt);
   } else if (!gameui) {
     logError("gameui is not set; kill text '{}' is not shown", txt);
@@ -113,10 +115,16 @@ void GameController::ShowExtraText(const std::string& text, float disableDelay) 
     logError("no message line (the HUD's extraText); '{}' is not shown", text);
     return;
   }
+  if (resultShown()) return;  // messages do not show over the result page
   extraText->gameObject().setActive(true);
   extraText->text = text;
   // Never cancelled: an earlier message's hide also takes a later message away.
   invoke("DisableExtraText", disableDelay);
+}
+
+bool GameController::resultShown() const {
+  const GameUiManager* hud = GameUiManager::instance.get();
+  return hud && hud->resultShown();
 }
 
 void GameController::DisableExtraText() {

@@ -38,6 +38,7 @@ class GameController : public ns::Component {
   static void endMission(ns::World& world, bool won);
 
  private:
+  bool resultShown() const;
   ns::Ref<ns::UIText> effectText;
   ns::Ref<ns::UIText> extraText;
 };

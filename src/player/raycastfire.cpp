@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
+#include "player/genericShooter.h"
 
 NS_REGISTER_COMPONENT(raycastfire) {
   t.field("projectilecount", &raycastfire::projectilecount);
@@ -58,7 +59,24 @@ void raycastfire::onStart() {
   };
   fill(impactnormal, Allbulletshots, "impactnormal");
   fill(impactnormalparticle, Allbulletimpactparticle, "impactnormalparticle");
-  if (CharacterController::Obj) Damagevalue = CharacterController::Obj->Assignweapondamagevalue;
+  takeGunDamage();
+}
+
+// The carried gun's damage from the player; without one for this gun the rifle's own damage, or
+// else this resolver's designer value, and the log says which, so no shot deals 0 unnoticed.
+void raycastfire::takeGunDamage() {
+  const CharacterController* player = CharacterController::Obj.get();
+  if (!player) return;
+  if (player->weaponDamageAssigned()) {
+    Damagevalue = player->Assignweapondamagevalue;
+    return;
+  }
+  if (const genericShooter* rifle = genericShooter::myScript.get(); rifle && rifle->damage > 0) {
+    Damagevalue = rifle->damage;
+    logWarn("no per-gun damage for the carried gun; shots deal the rifle's own damage {}", Damagevalue);
+  } else {
+    logWarn("no per-gun damage for the carried gun; shots deal the resolver's designer value {}", Damagevalue);
+  }
 }
 
 void raycastfire::onUpdate() {

@@ -41,6 +41,7 @@ class raycastfire : public ns::Component {
   };
 
   void firebullet();
+  void takeGunDamage();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
   void damageZombie(const ns::GameObject& part, int amount, const char* zone);
