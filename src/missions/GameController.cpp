@@ -3,8 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "missions/GameEnums.h"
 #include "missions/GameUiManager.h"
 #include "missions/LevelDetails.h"
+#include "missions/Profile.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
@@ -34,6 +36,20 @@ void GameController::onCreate() {
   // A mission starts with no outcome, whatever an earlier visit left behind.
   isLevelComplete = false;
   isLevelFail = false;
+}
+
+void GameController::endMission(ns::World& world, bool won) {
+  const bool first = !isLevelComplete && !isLevelFail;
+  (won ? isLevelComplete : isLevelFail) = true;
+  if (!first) return;
+  const LevelDetails* level = LevelDetails::_instance.get();
+  const int number = level ? level->levelNumber() : GameEnums::currentLevel(profileStore(world)) + 1;
+  const int gun = GameEnums::currentGun(profileStore(world)) + 1;
+  const int kills = level ? level->zombiesKilledCount : 0;
+  if (won)
+    world.events().publish(ns::event::MissionWon{number, gun, kills});
+  else
+    world.events().publish(ns::event::MissionLost{number, gun, kills});
 }
 
 void GameController::onStart() {

@@ -40,7 +40,7 @@ void VictimBehaviour::ApplyDamage(float amount) {
   if (healthBarFiller->fillAmount >= kEmptyBelow) return;
   healthBarFiller->fillAmount = 0;
   if (!dead_) die();
-  GameController::isLevelFail = true;
+  GameController::endMission(world(), false);
   if (GameUiManager::instance) {
     GameUiManager::instance->invoke("ShowResultPage", kResultDelay);
   } else {

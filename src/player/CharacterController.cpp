@@ -246,7 +246,7 @@ void CharacterController::playOn(ns::AudioSource* src, const ns::Asset<ns::Audio
 }
 
 void CharacterController::loseNow() {
-  GameController::isLevelFail = true;
+  GameController::endMission(world(), false);
   if (GameUiManager* ui = GameUiManager::instance.get()) {
     ui->ShowResultPage();
   } else {

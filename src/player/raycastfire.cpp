@@ -1,5 +1,7 @@
 #include "player/raycastfire.h"
 
+#include <string_view>
+
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
 #include "missions/VictimBehaviour.h"
@@ -109,11 +111,11 @@ void raycastfire::firebullet() {
   const ns::GameObject& target = *ray.object;
 
   if (ray.colliderObject->compareTag("Head")) {
-    damageZombie(*ray.colliderObject, 2 * Damagevalue, true);
+    damageZombie(*ray.colliderObject, 2 * Damagevalue, "Head");
   } else if (target.compareTag("Body")) {
-    damageZombie(target, Damagevalue, false);
+    damageZombie(target, Damagevalue, "Body");
   } else if (target.compareTag("Hand") || target.compareTag("Leg")) {
-    damageZombie(target, Damagevalue - Damagevalue / 2, false);
+    damageZombie(target, Damagevalue - Damagevalue / 2, target.compareTag("Hand") ? "Hand" : "Leg");
   } else if (target.compareTag("HitBox")) {
     spawnBlood();
     Finalbullet::Finalcharacterpos = ray.object->root().transform().position();
@@ -129,15 +131,15 @@ void raycastfire::firebullet() {
   }
 }
 
-void raycastfire::damageZombie(const ns::GameObject& part, int amount, bool head) {
+void raycastfire::damageZombie(const ns::GameObject& part, int amount, const char* zone) {
   ZombieBehaviour* zombie = part.getComponentInParent<ZombieBehaviour>();
   if (!zombie) {
     logError("'{}' carries a body-part tag but no zombie at or above it; the hit has no effect", part.name());
     return;
   }
   const bool wasDead = zombie->dead();
-  zombie->ApplyDamage(static_cast<float>(amount));
-  if (head && !wasDead && zombie->dead()) ++headShotKills;
+  zombie->applyHit(static_cast<float>(amount), zone);
+  if (std::string_view(zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
   spawnBlood();
 }
 

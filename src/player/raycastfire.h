@@ -44,7 +44,7 @@ class raycastfire : public ns::Component {
   void takeGunDamage();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
-  void damageZombie(const ns::GameObject& part, int amount, bool head);
+  void damageZombie(const ns::GameObject& part, int amount, const char* zone);
   void hitCivilian();
   void spawnBlood();
   void showImpact(ns::GameObject* mark);
