@@ -1,6 +1,7 @@
 #include "enemies/ZombieBehaviour.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "enemies/ArrayExtensions.h"
 #include "enemies/RandomZombieSounds.h"
@@ -200,6 +201,12 @@ void ZombieBehaviour::ApplyDamageToPorV() {
   }
 }
 
+void ZombieBehaviour::applyHit(float damageVal, std::string zone) {
+  hitZone = std::move(zone);
+  ApplyDamage(damageVal);
+  hitZone.clear();
+}
+
 void ZombieBehaviour::ApplyDamage(float damageVal) {
   if (isDead) return;
   damageValue -= damageVal;
@@ -226,6 +233,7 @@ void ZombieBehaviour::die() {
   } else {
     setAgentSpeed(0);
   }
+  world().events().publish(ns::event::Kill{gameObject().name(), hitZone});
   if (LevelDetails* level = LevelDetails::_instance.get()) level->CheckZombieCount();
 }
 

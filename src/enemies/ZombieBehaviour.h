@@ -39,6 +39,8 @@ class ZombieBehaviour : public ns::Component {
   inline static int ariseIndex = 1;
 
   void ApplyDamage(float damageVal);
+  /// ApplyDamage by a shot that hit the collider tagged `zone`; a kill tells of the zone.
+  void applyHit(float damageVal, std::string zone);
   void AnimationBehaviour();
   void StartAttacking();
   void CheckAttackDistance();
@@ -57,6 +59,7 @@ class ZombieBehaviour : public ns::Component {
   void burst();
 
   bool isDead = false;
+  std::string hitZone;  // tag of the collider the last shot hit; empty for other damage
   ns::Ref<ns::Animator> anim;
   ns::Ref<ns::NavMeshAgent> myAgent;
   ns::Ref<CharacterController> myPlayer;

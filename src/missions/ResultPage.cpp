@@ -63,6 +63,7 @@ void ResultPage::showWon() {
   ns::KeyValueStore& store = profileStore(world());
   // Summed in 64 bits: a balance near the top of the range is refused by the store, not wrapped.
   GameEnums::setTotalCoins(store, std::int64_t{GameEnums::totalCoins(store)} + reward);
+  if (reward > 0) world().events().publish(ns::event::CoinsAdded{reward, GameEnums::totalCoins(store)});
   UnlockNextLevel();
   if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, levelNumberForAds());
 }

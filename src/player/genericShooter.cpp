@@ -83,9 +83,13 @@ void push(ns::GameObject& casing) {
   }
 }
 
+// The scope view hides the crosshair whichever control raised it (the zoom button, right click or
+// the Z key).
 void showScope(bool on) {
-  if (GameUiManager::instance && GameUiManager::instance->Sniperscope)
-    GameUiManager::instance->Sniperscope->setEnabled(on);
+  GameUiManager* hud = GameUiManager::instance.get();
+  if (!hud) return;
+  if (hud->Sniperscope) hud->Sniperscope->setEnabled(on);
+  if (hud->Crosshair) hud->Crosshair->setEnabled(!on);
 }
 }  // namespace
 
@@ -170,7 +174,8 @@ void genericShooter::glideFieldsOfView(float dt) {
 void genericShooter::chooseView(float dt) {
   const ns::Input* input = world().system<ns::Input>();
   const bool zoomHeld = (input && input->getKey(ns::Key::Z)) || GameUiManager::Enablezoom;
-  const bool scope = zoomHeld && canaim;
+  const bool over = GameUiManager::instance && GameUiManager::instance->resultShown();
+  const bool scope = zoomHeld && canaim && !over;
   inaccuracy = scope ? spreadAim : spreadNormal;
   if (auto* sway = gameObject().getComponent<weaponSway>()) sway->doaim = scope;
   const ns::Vec3 rest = scope ? aimposition : normalposition;

@@ -10,6 +10,7 @@
 #include "missions/GameController.h"
 #include "missions/LevelDetails.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavigationSystem.h"
@@ -179,6 +180,27 @@ TEST(ZombieBite, BitesEverySecondWithinThreeUnitsAndStopsBeyondThem) {
   const float left = m.player->hitpoints;
   m.tw.seconds(3.0f);
   EXPECT_FLOAT_EQ(m.player->hitpoints, left);
+}
+
+// The 5 s mark with frame times jittering by a millisecond or two, as in a window: a zombie whose
+// start of attacking and a distance check fall due in the same timed-call phase has no destination
+// yet at that check, and must not read that as being within biting range.
+TEST(ZombieBite, NoBiteCycleBeforeARealPathWithJitteredFrames) {
+  Mission m;
+  m.game->isGameStarted = true;
+  std::vector<ZombieBehaviour*> zombies;
+  ns::Random jitter(7);
+  for (int i = 0; i < 48; ++i) {
+    zombies.push_back(&m.zombie({static_cast<float>(i % 8) * 2 - 7, 0, 10.0f + static_cast<float>(i / 8)}));
+    m.tw.frames(1, 0.015f + 0.003f * jitter.value());  // each starts at its own moment
+  }
+  int entered = 0;
+  for (int f = 0; f < 60 * 7; ++f) {
+    m.tw.frames(1, 0.015f + 0.003f * jitter.value());
+    for (ZombieBehaviour* z : zombies) entered += z->animationState == ZombieAnimations::attack;
+  }
+  EXPECT_EQ(entered, 0) << "zombie-frames spent biting from 10 units away";
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
 }
 
 TEST(ZombieBite, AZombieKilledWhileBitingBitesNoMore) {

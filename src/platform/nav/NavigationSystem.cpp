@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -347,16 +348,18 @@ struct NavigationSystem::Impl {
     return head + slot.tail;
   }
 
+  // No destination, or a path still being searched, is no distance at all: a caller that tests
+  // "within range" must not read arrival before there is a path.
   float remaining(const Slot& slot) const {
+    constexpr float kUnknown = std::numeric_limits<float>::infinity();
     if (slot.crowdIdx < 0 || !slot.hasTarget) {
       const NavMeshAgent* a = slot.agent.get();
-      return a && slot.asked && a->pathUnreachable() ? glm::distance(a->transform().position(), *slot.asked) : 0;
+      return a && slot.asked && a->pathUnreachable() ? glm::distance(a->transform().position(), *slot.asked) : kUnknown;
     }
     if (slot.remainingAt == updates) return slot.remaining;
     const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
     const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
-    // Without a path yet the straight line is the best (lower) estimate.
-    slot.remaining = hasPathNow ? pathDistance(slot, ag) : glm::distance(toVec(ag.npos), slot.target);
+    slot.remaining = hasPathNow ? pathDistance(slot, ag) : kUnknown;
     slot.remainingAt = updates;
     return slot.remaining;
   }
@@ -685,7 +688,7 @@ std::optional<Vec3> NavigationSystem::destination(const NavMeshAgent& agent) con
 
 float NavigationSystem::remainingDistance(const NavMeshAgent& agent) const {
   const Impl::Slot* slot = impl_->slotOf(agent);
-  return slot ? impl_->remaining(*slot) : 0;
+  return slot ? impl_->remaining(*slot) : std::numeric_limits<float>::infinity();
 }
 
 bool NavigationSystem::hasPath(const NavMeshAgent& agent) const {
