@@ -1,6 +1,7 @@
 #include "missions/ResultPage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "frontend/MissionSelection.h"
 #include "missions/GameController.h"
@@ -60,7 +61,9 @@ void ResultPage::showWon() {
   const int reward = rewardOfPlayedLevel();
   setText(levelReward, "Level Rewards : " + std::to_string(reward));
   ns::KeyValueStore& store = profileStore(world());
-  GameEnums::setTotalCoins(store, GameEnums::totalCoins(store) + reward);
+  // Summed in 64 bits: a balance near the top of the range is refused by the store, not wrapped.
+  GameEnums::setTotalCoins(store, std::int64_t{GameEnums::totalCoins(store)} + reward);
+  if (reward > 0) world().events().publish(ns::event::CoinsAdded{reward, GameEnums::totalCoins(store)});
   UnlockNextLevel();
   if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, levelNumberForAds());
 }

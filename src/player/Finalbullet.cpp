@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "enemies/ZombieBehaviour.h"
 #include "missions/GameUiManager.h"
+#include "platform/core/GameEvents.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Register.h"
@@ -52,6 +54,7 @@ void Finalbullet::onEnable() {
 
 void Finalbullet::begin() {
   started_ = true;
+  world().events().publish(ns::event::KillcamStarted{targetName()});
   if (CharacterController* player = CharacterController::Obj.get(); player && !player->Finalbulletnow)
     player->Enablefinalbulletnow();  // the set is active already: this freezes the view and hides the controls
   hidePlayersView();
@@ -109,6 +112,12 @@ void Finalbullet::placeBullet() {
   }
   lastBodyPos = body.position();
   if (Bullettransform) Bullettransform->transform().setLocalPosition(ns::Vec3(0));
+}
+
+std::string Finalbullet::targetName() const {
+  if (const raycastfire* resolver = raycastfire::_instance.get())
+    if (const ZombieBehaviour* target = resolver->finalShotTarget()) return target->gameObject().name();
+  return "";
 }
 
 // The kill cam flies to where the held shot met the target; the target's root (its feet, for a

@@ -8,6 +8,7 @@
 // A flight that meets nothing within 5 s of flight time ends on the result page all the same.
 // Between fixed steps the bullet model is drawn where the body was at the frame's time, so the slow
 // flight moves smoothly.
+#include <string>
 #include <vector>
 
 #include "platform/ForwardDecls.h"
@@ -53,6 +54,7 @@ class Finalbullet : public ns::Component {
   void hidePlayersView();
   void placeBullet();
   ns::Vec3 aimedAt() const;
+  std::string targetName() const;
   void probe(float stepLength);
   void arrive(ns::GameObject* what);
   void scheduleResult();

@@ -33,6 +33,8 @@ class raycastfire : public ns::Component {
   void landFinalShot();
   /// True while a fatal last shot waits for the kill cam's bullet.
   bool holdingFinalShot() const { return static_cast<bool>(finalShot.zombie); }
+  /// The target of the held fatal shot, while it is held.
+  ZombieBehaviour* finalShotTarget() const { return finalShot.zombie.get(); }
   /// Where the held fatal shot met its target, while it is held.
   std::optional<ns::Vec3> finalShotPoint() const {
     return finalShot.zombie ? std::optional<ns::Vec3>(finalShot.hit.point) : std::nullopt;
@@ -52,19 +54,20 @@ class raycastfire : public ns::Component {
   };
 
   void firebullet();
+  void takeGunDamage();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
   /// The shot that ends the mission, held back until the kill cam's bullet arrives.
   struct FinalShot {
     ns::Ref<ZombieBehaviour> zombie;
     int amount = 0;
-    bool head = false;
+    const char* zone = "Body";  ///< the hit zone's tag
     Hit hit;
   };
 
-  void damageZombie(const ns::GameObject& part, int amount, bool head);
+  void damageZombie(const ns::GameObject& part, int amount, const char* zone);
   bool startsKillCam(const ZombieBehaviour& zombie, int amount) const;
-  void holdFinalShot(ZombieBehaviour& zombie, int amount, bool head);
+  void holdFinalShot(ZombieBehaviour& zombie, int amount, const char* zone);
   static void freeze(ZombieBehaviour& zombie, bool frozen);
   void hitCivilian();
   void spawnBlood();

@@ -5,6 +5,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,11 +20,14 @@
 #include "missions/LevelBounds.h"
 #include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
@@ -32,6 +36,7 @@
 #include "player/Virtualjoystick.h"
 #include "player/genericShooter.h"
 #include "player/raycastfire.h"
+#include "player/shell.h"
 #include "support/MissionDriver.h"
 #include "support/TempPath.h"
 
@@ -291,6 +296,47 @@ TEST(GameContent, WalkingIntoTheAcidPitLoses) {
   ASSERT_TRUE(run.resultShown()) << "walking forward reaches the acid";
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
   EXPECT_FALSE(CharacterController::Obj->IsDead);
+}
+
+// A shot's casing leaves the rifle at a speed one can follow (1-2 m/s), clinks when it lands, and is
+// drawn by the rifle's camera only, and not through the scope.
+TEST(GameContent, CasingsAreSeenLeavingTheRifleAndHeardLandingButNeverThroughTheScope) {
+  GameRun run(1, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  run.play().holdDown("Canvas/Controls/FireButton");
+  run.tw.frames(3);
+  run.play().letGo();
+  shell* casing = nullptr;
+  for (int f = 0; f < 60 && !casing; ++f) {
+    run.tw.frames(1);
+    const auto all = run.tw.world.findObjectsOfType<shell>();
+    if (!all.empty()) casing = all.front();
+  }
+  ASSERT_NE(casing, nullptr) << "the shot ejected a casing";
+  ns::Rigidbody& body = *casing->gameObject().getComponent<ns::Rigidbody>();
+  ns::AudioSource& clink = *casing->myAudioSource;
+  float fastest = 0;
+  bool heard = false;
+  for (int f = 0; f < 90; ++f) {
+    run.tw.frames(1);
+    if (f < 3) fastest = std::max(fastest, glm::length(body.velocity()));  // before gravity adds much
+    heard = heard || clink.isPlaying();
+  }
+  EXPECT_GT(fastest, 1.0f);
+  EXPECT_LT(fastest, 2.5f) << "leaves at about 1-2 m/s";
+  EXPECT_TRUE(heard) << "it clinks when it lands";
+  const int layer = casing->gameObject().layer();
+  const ns::Camera& view = *run.tw.world.find("Player/MainCamera")->getComponent<ns::Camera>();
+  const ns::Camera& rifle = *run.tw.world.find("Player/MainCamera/WeaponCamera")->getComponent<ns::Camera>();
+  EXPECT_FALSE(view.drawsLayer(layer));
+  EXPECT_TRUE(rifle.drawsLayer(layer));
+  GameUiManager::instance->CheckZoomstatus();
+  run.tw.seconds(0.5f);
+  EXPECT_FALSE(rifle.drawsLayer(layer)) << "not through the scope";
+  GameUiManager::instance->CheckZoomstatus();
+  run.tw.seconds(0.5f);
+  EXPECT_TRUE(rifle.drawsLayer(layer));
 }
 
 class EveryRifle : public ::testing::TestWithParam<int> {};

@@ -1,8 +1,9 @@
 #include "platform/core/SceneManager.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
@@ -21,13 +22,15 @@ SceneManager::~SceneManager() = default;
 
 bool SceneManager::loadBuildList() {
   const auto file = dir_ / "build.json";
-  std::ifstream in(file);
-  if (!in) {
-    sceneLog(LogLevel::Error, "cannot open " + file.string());
+  std::string why;
+  const auto text = readRegularFile(file, kMaxSceneBytes, why);
+  const auto doc = text ? parseJson(*text, kSceneJsonDepth, why) : std::nullopt;
+  if (!doc) {
+    sceneLog(LogLevel::Error, file.string() + ": " + why);
     return false;
   }
   try {
-    const auto j = nlohmann::json::parse(in);
+    const auto& j = *doc;
     std::vector<std::string> names;
     for (auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
     if (names.empty()) throw std::runtime_error("no scenes listed");
