@@ -2,6 +2,8 @@
 // shipped ring road of level 7, and 200 zombies chasing the player.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "enemies/CarBehaviour.h"
 #include "enemies/CarWayPointsContainer.h"
 #include "enemies/ZombieBehaviour.h"
@@ -46,10 +48,13 @@ void BM_MissionFrameWithVehicles(benchmark::State& state) {
     c.getComponent<CarBehaviour>()->waypointscontainer = loop;
     for (float x : {-0.5f, 0.5f}) tw.world.instantiate(*rider, &c).transform().setLocalPosition({x, 1, -1});
   }
-  // The zombies in rows across the area in front of the player.
+  // A ring of zombies 10..28 m round the open ground in front of the player (clear of the fenced
+  // depot), all heading for the player.
+  const ns::Vec3 middle = tw.world.find("Levels/Level7/Start")->transform().position() + ns::Vec3(0, 0, 17);
   for (int i = 0; i < zombies; ++i) {
-    const ns::Vec3 at(-70.0f + static_cast<float>(i % 40) * 2, 0, -325.0f + static_cast<float>(i / 40) * 4);
-    tw.world.instantiate(*zombie, at, ns::Quat(1, 0, 0, 0), wave);
+    const float a = static_cast<float>(i) * 2.39996f;  // golden angle: an even spread
+    const float r = 10.0f + 18.0f * static_cast<float>(i % 97) / 97.0f;
+    tw.world.instantiate(*zombie, middle + ns::Vec3(r * std::sin(a), 0, r * std::cos(a)), ns::Quat(1, 0, 0, 0), wave);
   }
   tw.frames(2);
   GameController::instance->isGameStarted = true;
@@ -59,7 +64,7 @@ void BM_MissionFrameWithVehicles(benchmark::State& state) {
   state.counters["zombies"] = static_cast<double>(tw.world.findObjectsOfType<ZombieBehaviour>().size());
   state.SetLabel("time = cost of one frame; goal: under 1 ms with 4 vehicles and 200 zombies");
 }
-BENCHMARK(BM_MissionFrameWithVehicles)->Args({4, 200})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MissionFrameWithVehicles)->Args({0, 200})->Args({4, 200})->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
