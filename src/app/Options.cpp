@@ -9,7 +9,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Folder of the player's profile and settings (default: XDG data folder)");
   app.add_option("--assets", o.assetsDir, "Folder of the game's assets");
   app.add_option("--seed", o.seed, "Seed of the run's random numbers");
-  app.add_option("--fps", o.fps, "Frame rate of fixed steps (headless, or a script or the bot in a window)")->check(CLI::Range(1.0, 10000.0));
+  app.add_option("--fps", o.fps, "Frame rate of fixed steps (headless, or a script or the bot in a window)")
+      ->check(CLI::Range(1.0, 10000.0));
   app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--seconds", o.seconds, "Stop after this many seconds of run time")->check(CLI::NonNegativeNumber);
   app.add_option("--scene", o.scene, "Start in this scene instead of the start-up scene (which opens the menu)");

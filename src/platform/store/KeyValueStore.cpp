@@ -22,7 +22,9 @@ class Stmt {
   Stmt& operator=(const Stmt&) = delete;
   sqlite3_stmt* get() const { return s_; }
   explicit operator bool() const { return s_ != nullptr; }
-  void bind(int i, std::string_view t) { sqlite3_bind_text(s_, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT); }
+  void bind(int i, std::string_view t) {
+    sqlite3_bind_text(s_, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  }
   void bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
 
  private:
@@ -58,7 +60,9 @@ class StmtUse {
   StmtUse& operator=(const StmtUse&) = delete;
   sqlite3_stmt* get() const { return s_; }
   explicit operator bool() const { return s_ != nullptr; }
-  void bind(int i, std::string_view t) { sqlite3_bind_text(s_, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT); }
+  void bind(int i, std::string_view t) {
+    sqlite3_bind_text(s_, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  }
   void bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
 
  private:
@@ -101,8 +105,8 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file) {
   for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(file.string() + side, ec);
   if (!ec) {
     quarantined_ = aside;
-    storeLog(LogLevel::Error, "store file " + file.string() + " is damaged or not a store; moved to " +
-                                  aside.string() + ", starting a fresh profile");
+    storeLog(LogLevel::Error, "store file " + file.string() + " is damaged or not a store; moved to " + aside.string() +
+                                  ", starting a fresh profile");
     if (open(file)) return;
   }
   storeLog(LogLevel::Error, "cannot use " + file.string() + "; this run keeps its profile in memory only");
