@@ -10,6 +10,7 @@
 #include "DesktopControls.h"
 #include "LevelChoice.h"
 #include "Runner.h"
+#include "SaveNotice.h"
 #include "Settings.h"
 #include "SettingsFollower.h"
 #include "WindowScriptedInput.h"
@@ -22,6 +23,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/ProfileLock.h"
 
 namespace {
 
@@ -143,11 +145,19 @@ int runApp(const Options& o) {
 
   const fs::path assets = o.assetsDir.empty() ? fs::path(NS_DEFAULT_ASSETS) : fs::path(o.assetsDir);
   const fs::path profile = o.profileDir.empty() ? ns::defaultProfileDir() : fs::path(o.profileDir);
+  // One game at a time per profile: two would each add coins to a balance the other overwrites.
+  const ns::ProfileLock lock(profile);
+  if (lock.state() == ns::ProfileLock::State::InUse) {
+    std::cerr << "nightscope: " << lock.problem() << " (" << lock.file().string()
+              << " is held); close that game first, or play with another --profile-dir\n";
+    return 1;
+  }
   const Settings settings = loadSettings(settingsFile(profile));
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
   world.addSystem(std::make_unique<ns::SettingsService>(settingsFile(profile), settings));
+  world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
   engine.sdlInput = !o.headless;

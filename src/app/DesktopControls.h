@@ -41,6 +41,7 @@ class DesktopControls : public ns::System {
   bool captured_ = false;
   bool firing_ = false;             // we hold the HUD's fire flag
   bool released_ = false;           // Escape freed the cursor in a scene without a pause page
+  bool swallowClick_ = false;       // the left button is down from the click that took the cursor back
   bool tinted_ = false;             // the crosshair of this scene's HUD has its colour
   bool listenerSet_ = false;        // the listener volume has been set from the settings
   std::uint64_t settingsSeen_ = 0;  // the settings revision in use

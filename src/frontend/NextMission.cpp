@@ -7,6 +7,7 @@
 #include "missions/GameEnums.h"
 #include "missions/LevelManager.h"
 #include "missions/Profile.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
@@ -45,6 +46,7 @@ void NextMission::start(int level) {
   MissionSelection::chosenLevel = level;
   GunSelection::chosenGun = GameEnums::currentGun(profileStore(world()));
   PageHandler::cameFromMenu = true;
+  world().events().publish(ns::event::LevelSelected{level});
   world().scenes().load("InGame");
   LoadGameScript::levelName = "GameScene";
 }

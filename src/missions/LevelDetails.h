@@ -24,6 +24,8 @@ class LevelDetails : public ns::Component {
 
   /// Each zombie calls this once, when it dies.
   void CheckZombieCount();
+  /// 1-based number of this level: its place in the level list, else the stored current level + 1.
+  int levelNumber() const;
   void ShowTarget();
   void EnableNextWave();
 

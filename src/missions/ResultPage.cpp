@@ -1,6 +1,7 @@
 #include "missions/ResultPage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "missions/GameController.h"
 #include "missions/GameEnums.h"
@@ -59,7 +60,9 @@ void ResultPage::showWon() {
   const int reward = rewardOfPlayedLevel();
   setText(levelReward, "Level Rewards : " + std::to_string(reward));
   ns::KeyValueStore& store = profileStore(world());
-  GameEnums::setTotalCoins(store, GameEnums::totalCoins(store) + reward);
+  // Summed in 64 bits: a balance near the top of the range is refused by the store, not wrapped.
+  GameEnums::setTotalCoins(store, std::int64_t{GameEnums::totalCoins(store)} + reward);
+  if (reward > 0) world().events().publish(ns::event::CoinsAdded{reward, GameEnums::totalCoins(store)});
   const int played = levelNumberForAds();  // read before the unlock step moves the stored level on
   UnlockNextLevel();
   if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, played);

@@ -100,12 +100,15 @@ void CharacterController::chooseGunAndLevel() {
       logError("field 'Allguns' entry {} is not set", gun);
     }
   }
-  if (WeaponDamagevalues.empty()) {
-    logError("field 'WeaponDamagevalues' is empty; the gun deals its own damage");
+  // A list too short for the gun leaves the damage to shot resolution (the rifle's own value), not
+  // to another gun's entry.
+  if (gun < 0 || static_cast<std::size_t>(gun) >= WeaponDamagevalues.size()) {
+    logError("field 'WeaponDamagevalues' has no entry for gun {} (it holds {}); shot resolution keeps its own damage",
+             gun + 1, WeaponDamagevalues.size());
     return;
   }
-  Assignweapondamagevalue =
-      WeaponDamagevalues[static_cast<std::size_t>(checkedIndex(gun, WeaponDamagevalues.size(), "gun damage"))];
+  Assignweapondamagevalue = WeaponDamagevalues[static_cast<std::size_t>(gun)];
+  damageAssigned_ = true;
 }
 
 void CharacterController::onStart() {
@@ -236,7 +239,7 @@ void CharacterController::playOn(ns::AudioSource* src, const ns::Asset<ns::Audio
 }
 
 void CharacterController::loseNow() {
-  GameController::isLevelFail = true;
+  GameController::endMission(world(), false);
   if (GameUiManager* ui = GameUiManager::instance.get()) {
     ui->ShowResultPage();
   } else {

@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -74,6 +75,7 @@ namespace {
 constexpr std::size_t kMaxShells = 10;
 constexpr float kViewSwitchDelay = 0.05f;  // s between a view change and the models/overlay following
 const ns::Vec3 kShellForce(20, 80, 0);
+const int kCasingsLayer = ns::layerFromName("Casings");
 const ns::Vec3 kShellTorque(35, 45, 0);
 
 void push(ns::GameObject& casing) {
@@ -83,9 +85,13 @@ void push(ns::GameObject& casing) {
   }
 }
 
+// The scope view hides the crosshair whichever control raised it (the zoom button, right click or
+// the Z key).
 void showScope(bool on) {
-  if (GameUiManager::instance && GameUiManager::instance->Sniperscope)
-    GameUiManager::instance->Sniperscope->setEnabled(on);
+  GameUiManager* hud = GameUiManager::instance.get();
+  if (!hud) return;
+  if (hud->Sniperscope) hud->Sniperscope->setEnabled(on);
+  if (hud->Crosshair) hud->Crosshair->setEnabled(!on);
 }
 }  // namespace
 
@@ -170,7 +176,8 @@ void genericShooter::glideFieldsOfView(float dt) {
 void genericShooter::chooseView(float dt) {
   const ns::Input* input = world().system<ns::Input>();
   const bool zoomHeld = (input && input->getKey(ns::Key::Z)) || GameUiManager::Enablezoom;
-  const bool scope = zoomHeld && canaim;
+  const bool over = GameUiManager::instance && GameUiManager::instance->resultShown();
+  const bool scope = zoomHeld && canaim && !over;
   inaccuracy = scope ? spreadAim : spreadNormal;
   if (auto* sway = gameObject().getComponent<weaponSway>()) sway->doaim = scope;
   const ns::Vec3 rest = scope ? aimposition : normalposition;
@@ -209,6 +216,12 @@ ns::Routine genericShooter::CamSwitching(bool Is_CamState, bool /*Is_ScopeState*
   }
   if (Hands) {
     if (auto* skin = Hands->getComponent<ns::SkinnedMeshRenderer>()) skin->setEnabled(Is_CamState);
+  }
+  // Casings are drawn only by the rifle's camera, and not through the scope, where one passing
+  // the lens would fill the view.
+  if (ns::Camera* view = weaponcamera.get()) {
+    const std::uint32_t casings = ns::layerBit(kCasingsLayer);
+    view->cullingMask = Is_CamState ? view->cullingMask | casings : view->cullingMask & ~casings;
   }
   showScope(!Is_CamState);
 }

@@ -1,5 +1,7 @@
 #include "player/raycastfire.h"
 
+#include <string_view>
+
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
 #include "missions/VictimBehaviour.h"
@@ -8,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
+#include "player/genericShooter.h"
 
 NS_REGISTER_COMPONENT(raycastfire) {
   t.field("projectilecount", &raycastfire::projectilecount);
@@ -56,7 +59,24 @@ void raycastfire::onStart() {
   };
   fill(impactnormal, Allbulletshots, "impactnormal");
   fill(impactnormalparticle, Allbulletimpactparticle, "impactnormalparticle");
-  if (CharacterController::Obj) Damagevalue = CharacterController::Obj->Assignweapondamagevalue;
+  takeGunDamage();
+}
+
+// The carried gun's damage from the player; without one for this gun the rifle's own damage, or
+// else this resolver's designer value, and the log says which, so no shot deals 0 unnoticed.
+void raycastfire::takeGunDamage() {
+  const CharacterController* player = CharacterController::Obj.get();
+  if (!player) return;
+  if (player->weaponDamageAssigned()) {
+    Damagevalue = player->Assignweapondamagevalue;
+    return;
+  }
+  if (const genericShooter* rifle = genericShooter::myScript.get(); rifle && rifle->damage > 0) {
+    Damagevalue = rifle->damage;
+    logWarn("no per-gun damage for the carried gun; shots deal the rifle's own damage {}", Damagevalue);
+  } else {
+    logWarn("no per-gun damage for the carried gun; shots deal the resolver's designer value {}", Damagevalue);
+  }
 }
 
 void raycastfire::onUpdate() {
@@ -91,11 +111,11 @@ void raycastfire::firebullet() {
   const ns::GameObject& target = *ray.object;
 
   if (ray.colliderObject->compareTag("Head")) {
-    damageZombie(*ray.colliderObject, 2 * Damagevalue, true);
+    damageZombie(*ray.colliderObject, 2 * Damagevalue, "Head");
   } else if (target.compareTag("Body")) {
-    damageZombie(target, Damagevalue, false);
+    damageZombie(target, Damagevalue, "Body");
   } else if (target.compareTag("Hand") || target.compareTag("Leg")) {
-    damageZombie(target, Damagevalue - Damagevalue / 2, false);
+    damageZombie(target, Damagevalue - Damagevalue / 2, target.compareTag("Hand") ? "Hand" : "Leg");
   } else if (target.compareTag("HitBox")) {
     spawnBlood();
     Finalbullet::Finalcharacterpos = ray.object->root().transform().position();
@@ -111,15 +131,15 @@ void raycastfire::firebullet() {
   }
 }
 
-void raycastfire::damageZombie(const ns::GameObject& part, int amount, bool head) {
+void raycastfire::damageZombie(const ns::GameObject& part, int amount, const char* zone) {
   ZombieBehaviour* zombie = part.getComponentInParent<ZombieBehaviour>();
   if (!zombie) {
     logError("'{}' carries a body-part tag but no zombie at or above it; the hit has no effect", part.name());
     return;
   }
   const bool wasDead = zombie->dead();
-  zombie->ApplyDamage(static_cast<float>(amount));
-  if (head && !wasDead && zombie->dead()) ++headShotKills;
+  zombie->applyHit(static_cast<float>(amount), zone);
+  if (std::string_view(zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
   spawnBlood();
 }
 

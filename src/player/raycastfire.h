@@ -41,9 +41,10 @@ class raycastfire : public ns::Component {
   };
 
   void firebullet();
+  void takeGunDamage();
   ns::GameObject* Poolimpactobjs();
   ns::GameObject* Poolimpactparticles();
-  void damageZombie(const ns::GameObject& part, int amount, bool head);
+  void damageZombie(const ns::GameObject& part, int amount, const char* zone);
   void hitCivilian();
   void spawnBlood();
   void showImpact(ns::GameObject* mark);

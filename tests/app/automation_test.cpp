@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "automation/Automation.h"
+#include "automation/Script.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
@@ -100,6 +101,16 @@ TEST(AutomationScript, MalformedScriptsNameTheFileTheStepAndTheKey) {
       {R"([{"at": 0, "drag": {"from": [0.5, 0.5]}}])", R"(step 0: key "drag.to" is missing)"},
       {R"([{"at": 0, "aim": "elbow"}])", R"(step 0: key "aim" must be "head", "body", "leg" or "civilian")"},
       {R"([{"at": 0, "quit": true, "colour": 1}])", R"(step 0: key "colour" is not a key of this action)"},
+      {R"([{"at": 1e400, "quit": true}])", "not valid JSON"},
+      {R"([{"at": 0, "key": "F", "seconds": 1e9}])", R"(step 0: key "seconds" must be a number of seconds >= 0)"},
+      {R"([{"at": 0, "tap_op": "A.B", "arg": 2147483648}])", R"(step 0: key "arg" must be an integer within 32 bits)"},
+      {R"([{"at": 0, "tap_op": "A.B", "arg": -2147483649}])", R"(step 0: key "arg" must be an integer within 32 bits)"},
+      {R"([{"at": 0, "tap_op": "A.B", "arg": 1e300}])", R"(step 0: key "arg" must be a number within the range)"},
+      {R"([{"at": 0, "drag": {"from": [1e300, 0], "to": [0, 0]}}])", R"(step 0: key "drag.from" must lie within)"},
+      {R"([{"at": 0, "wait": "nap"}])", R"(step 0: key "wait" must be "scene" or "outcome")"},
+      {R"([{"at": 0, "wait": "scene"}])", R"(step 0: key "scene" must name the scene to wait for)"},
+      {R"([{"at": 0, "wait": "outcome", "scene": "MenuScene"}])", R"(step 0: key "scene" is not a key of this action)"},
+      {R"([{"at": 0, "aim": "head", "optional": 1}])", R"(step 0: key "optional" must be true or false)"},
   };
   for (const Case& c : cases) {
     const fs::path file = writeFile("bad.json", c.script);
@@ -109,6 +120,16 @@ TEST(AutomationScript, MalformedScriptsNameTheFileTheStepAndTheKey) {
     EXPECT_EQ(Automation::create(o, error), nullptr) << c.script;
     EXPECT_NE(error.find(file.string() + ": "), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << "script " << c.script << "\n gave: " << error;
+  }
+}
+
+TEST(AutomationScript, IntegerArgumentsReachTheEdgesOf32BitsUnchanged) {
+  for (const int edge : {2147483647, -2147483647 - 1}) {
+    std::string error;
+    const auto steps = automation::parseScript(R"([{"at": 0, "tap_op": "A.B", "arg": )" + std::to_string(edge) + "}]",
+                                               "edge.json", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(std::get<automation::PressStep>(steps->front().action).arg, ns::OpArg(edge));
   }
 }
 
@@ -153,6 +174,10 @@ TEST(AutomationScript, AStepThatCannotBeCarriedOutFailsTheRunWithExitCode3) {
        "no active, interactable button is bound to GameUiManager.StartTheGame(3)"},
       // This level has no civilian.
       {R"([{"at": 0.2, "aim": "civilian", "seconds": 1}])", "no living target to aim at (civilian) within 1 s"},
+      {R"([{"at": 0, "wait": "scene", "scene": "MenuScene", "seconds": 1}])",
+       "step 0 (wait scene MenuScene) at 1.00 s: the scene 'MenuScene' was not active within 1 s (active: "
+       "'GameScene')"},
+      {R"([{"at": 0, "wait": "outcome", "seconds": 2}])", "the mission had no outcome within 2 s"},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -167,10 +192,13 @@ TEST(AutomationScript, AStepThatCannotBeCarriedOutFailsTheRunWithExitCode3) {
 
 std::string winningScript() {
   std::string s =
-      R"([{"at": 1.5, "tap_op": "GameUiManager.StartTheGame"}, {"at": 3, "tap_op": "GameUiManager.CheckZoomstatus"})";
+      R"([{"at": 0, "wait": "scene", "scene": "GameScene"}, {"at": 1.5, "tap_op": "GameUiManager.StartTheGame"},
+                     {"at": 3, "tap_op": "GameUiManager.CheckZoomstatus"})";
   for (int i = 0; i < 4; ++i)  // two waves of two zombies; one body shot each
     s += R"(, {"at": 3, "aim": "body"}, {"at": 3, "hold_op": "GameUiManager.Shootnow", "seconds": 0.1})";
-  return s + R"(, {"at": 40, "quit": true}])";
+  // After the last kill: an optional aim finds no one and ends its step, and the outcome is waited for.
+  return s + R"(, {"at": 3, "aim": "body", "optional": true, "seconds": 1}, {"at": 3, "wait": "outcome", "seconds": 20},
+                 {"at": 40, "quit": true}])";
 }
 
 TEST(AutomationScript, AScriptThatAimsAndFiresWinsTheMission) {

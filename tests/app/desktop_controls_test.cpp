@@ -58,7 +58,6 @@ class SdlEvents : public nstest::SdlWindowTest {
       if (t.fingerId == id) return &t;
     return nullptr;
   }
-
 };
 
 TEST_F(SdlEvents, CapturedMouseMotionDragsAnOffScreenLookFingerAndClicksDoNotTouch) {
@@ -164,6 +163,34 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
   click(SDL_MOUSEBUTTONUP, {640, 360}, SDL_BUTTON_RIGHT);
   tw.frames(1);
   EXPECT_TRUE(GameUiManager::Enablezoom) << "the right button toggles the scope";
+
+  // Without a pause page Escape frees the cursor; the click that takes it back fires nothing, the
+  // next one fires.
+  {
+    ASSERT_FALSE(GameUiManager::instance->pausePage) << "the fixture scene has no pause page";
+    SDL_Event esc{};
+    esc.key = {SDL_KEYDOWN, 0, id_, SDL_PRESSED, 0, 0, 0, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 0}};
+    push(esc);
+    tw.frames(1);
+    esc.key.type = SDL_KEYUP;
+    esc.key.state = SDL_RELEASED;
+    push(esc);
+    tw.frames(1);
+    EXPECT_FALSE(controls.captured()) << "Escape frees the cursor";
+    click(SDL_MOUSEBUTTONDOWN, {640, 360});
+    for (int f = 0; f < 10; ++f) {
+      tw.frames(1);
+      EXPECT_FALSE(GameUiManager::Enableshoot) << "the recapturing click fires nothing (frame " << f << ")";
+    }
+    EXPECT_TRUE(controls.captured());
+    click(SDL_MOUSEBUTTONUP, {640, 360});
+    tw.frames(1);
+    click(SDL_MOUSEBUTTONDOWN, {640, 360});
+    tw.frames(1);
+    EXPECT_TRUE(GameUiManager::Enableshoot) << "the next click fires";
+    click(SDL_MOUSEBUTTONUP, {640, 360});
+    tw.frames(1);
+  }
 
   tw.world.find("Canvas/ResultPage")->setActive(true);
   tw.frames(1);

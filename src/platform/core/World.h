@@ -37,6 +37,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/FieldCodecFwd.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/RenderSettings.h"
@@ -122,6 +123,8 @@ class World {
   Timers& timers() { return timers_; }
   RoutineScheduler& routines() { return routines_; }
   RenderSettings& renderSettings() { return renderSettings_; }
+  /// What happened in the run, as the game's components tell it.
+  GameEvents& events() { return events_; }
 
   template <class S>
   S& addSystem(std::unique_ptr<S> s) {
@@ -163,6 +166,7 @@ class World {
   }
   void notifySceneLoaded(const std::string& name) {
     for (auto& s : systems_) s->sceneLoaded(*this, name);
+    events_.publish(event::SceneLoaded{name});
   }
   /// Destroys at once every root not kept across scenes (scene change).
   void destroySceneObjects();
@@ -213,6 +217,7 @@ class World {
   RoutineScheduler routines_;
   SceneManager scenes_;
   RenderSettings renderSettings_;
+  GameEvents events_;
   bool clockRunning_ = true;
   float fixedAccumulator_ = 0;
 

@@ -1,5 +1,7 @@
 #include "platform/nav/NavMeshAgent.h"
 
+#include <limits>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
@@ -56,7 +58,7 @@ bool NavMeshAgent::warp(const Vec3& position) {
 
 float NavMeshAgent::remainingDistance() const {
   NavigationSystem* nav = system();
-  return nav ? nav->remainingDistance(*this) : 0;
+  return nav ? nav->remainingDistance(*this) : std::numeric_limits<float>::infinity();
 }
 
 bool NavMeshAgent::hasPath() const {

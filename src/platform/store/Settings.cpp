@@ -4,12 +4,12 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <system_error>
 
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/input/Input.h"
 
 namespace ns {
@@ -18,12 +18,14 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFileName = "settings.json";
+constexpr std::size_t kMaxBytes = 1024 * 1024;
 
 std::optional<float> number(const json& v, float lo, float hi) {
   if (!v.is_number()) return std::nullopt;
-  const float f = v.get<float>();
-  if (!std::isfinite(f) || f < lo || f > hi) return std::nullopt;
-  return f;
+  // Checked as a double: a value beyond a float's range must not be narrowed first.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || d < lo || d > hi) return std::nullopt;
+  return static_cast<float>(d);
 }
 
 std::optional<int> integer(const json& v, int lo, int hi) {
@@ -154,15 +156,17 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
     if (saveSettings(file, settings)) spdlog::info("wrote the default settings to {}", file.string());
     return settings;
   }
-  std::ifstream in(file);
-  json doc = json::parse(in, nullptr, false);
-  if (!in || doc.is_discarded() || !doc.is_object()) {
-    report(
-        problems,
-        fmt::format("settings file {}: not a JSON object of settings; using the defaults (the file is left as it is)",
-                    file.string()));
+  std::string why;
+  const auto text = readRegularFile(file, kMaxBytes, why);
+  std::optional<json> parsed;
+  if (text) parsed = parseJson(*text, kSettingsJsonDepth, why);
+  if (parsed && !parsed->is_object()) why = "not a JSON object of settings";
+  if (!parsed || !parsed->is_object()) {
+    report(problems,
+           fmt::format("settings file {}: {}; using the defaults (the file is left as it is)", file.string(), why));
     return settings;
   }
+  const json& doc = *parsed;
   for (const SettingKey& key : keys()) {
     auto it = doc.find(key.name);
     if (it == doc.end()) continue;
@@ -171,8 +175,7 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
                                    key.name, it->dump(), key.expected));
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const bool known =
-        std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
+    const bool known = std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
     if (!known)
       report(problems, fmt::format("settings file {}: unknown key \"{}\" is ignored", file.string(), it.key()));
   }
@@ -182,24 +185,9 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
 bool saveSettings(const std::filesystem::path& file, const Settings& settings) {
   json doc = json::object();
   for (const SettingKey& key : keys()) doc[key.name] = key.write(settings);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << doc.dump(2) << "\n";
-    out.flush();
-    if (!out) {
-      spdlog::error("cannot write the settings file {} (through {})", file.string(), temporary.string());
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    spdlog::error("cannot replace the settings file {}: {}", file.string(), ec.message());
-    std::filesystem::remove(temporary, ec);
+  std::string why;
+  if (!writeFileAtomic(file, doc.dump(2) + "\n", why)) {
+    spdlog::error("the settings file {} {}", file.string(), why);
     return false;
   }
   return true;
