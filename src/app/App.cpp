@@ -12,6 +12,7 @@
 #include "Runner.h"
 #include "SaveNotice.h"
 #include "Settings.h"
+#include "SettingsFollower.h"
 #include "WindowScriptedInput.h"
 #include "automation/Automation.h"
 #include "platform/core/Log.h"
@@ -155,6 +156,7 @@ int runApp(const Options& o) {
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  world.addSystem(std::make_unique<ns::SettingsService>(settingsFile(profile), settings));
   world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
@@ -183,6 +185,7 @@ int runApp(const Options& o) {
   }
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
   world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  world.addSystem(std::make_unique<SettingsFollower>(automatedPlay(o) ? nullptr : windowRenderer));
 
   if (int code = openFirstScene(world, o)) return code;
 
