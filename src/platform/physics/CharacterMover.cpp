@@ -201,7 +201,8 @@ struct Sweeper {
   }
 };
 
-// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order.
+// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order, with its
+// box and pose.
 struct NearCollector final : btBroadphaseAabbCallback {
   explicit NearCollector(const btCollisionObject* self) : self_(self) {}
   bool process(const btBroadphaseProxy* proxy) override {
@@ -228,6 +229,10 @@ void nearShapes(PhysicsWorldImpl& impl, const btCollisionObject* self, const Vec
     ids.push_back(reinterpret_cast<std::uintptr_t>(p->m_clientObject));
     boxes.push_back(toGlm(p->m_aabbMin));
     boxes.push_back(toGlm(p->m_aabbMax));
+    // Moving shapes keep a grown box while they stay inside it, so their pose counts too.
+    const btTransform& pose = static_cast<const btCollisionObject*>(p->m_clientObject)->getWorldTransform();
+    boxes.push_back(toGlm(pose.getOrigin()));
+    for (int r = 0; r < 3; ++r) boxes.push_back(toGlm(pose.getBasis()[r]));
   }
 }
 

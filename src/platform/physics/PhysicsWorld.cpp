@@ -15,6 +15,7 @@ namespace {
 constexpr float kContactSlop = 0.01f;  // m: a solid pair this close counts as touching
 constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
+constexpr float kMovingMargin = 0.3f;  // m a moving shape's broadphase box is grown by (see updateBounds)
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -322,6 +323,7 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.posed = true;
   dynamics.addCollisionObject(obj.get(), group, mask);
   dynamics.updateSingleAabb(obj.get());  // bounds grown by the contact threshold, as for moved shapes
+  s.grown = false;
   s.object = std::move(obj);
 }
 
@@ -466,7 +468,30 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   s.lastPos = p;
   s.lastRot = q;
   s.posed = true;
-  dynamics.updateSingleAabb(s.object.get());
+  updateBounds(s);
+}
+
+void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
+  btCollisionObject& o = *s.object;
+  // Solid shapes that move with their object and belong to no body (a zombie's hit zones) keep a box
+  // grown by kMovingMargin: while the shape stays inside it the broadphase is left as it is. Queries
+  // and pairs only use the box to find candidates; the exact shape at its new pose decides.
+  if (s.character || s.trigger || s.body >= 0 || !(o.getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) {
+    dynamics.updateSingleAabb(&o);
+    return;
+  }
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (s.grown && proxy->m_aabbMin.x() <= lo.x() && proxy->m_aabbMin.y() <= lo.y() && proxy->m_aabbMin.z() <= lo.z() &&
+      proxy->m_aabbMax.x() >= hi.x() && proxy->m_aabbMax.y() >= hi.y() && proxy->m_aabbMax.z() >= hi.z())
+    return;
+  const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
+  broadphase.setAabb(proxy, lo - margin, hi + margin, &dispatcher);
+  s.grown = true;
 }
 
 namespace {
