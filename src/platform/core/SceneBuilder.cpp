@@ -1,9 +1,9 @@
 #include "platform/core/SceneBuilder.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
@@ -50,15 +50,12 @@ float SceneBuilder::progress() const {
 }
 
 void SceneBuilder::parse() {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) throw SceneError("cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    doc_ = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneError(std::string("not valid JSON: ") + e.what());
-  }
+  std::string why;
+  const auto text = readRegularFile(file_, kMaxSceneBytes, why);
+  if (!text) throw SceneError("the file " + why);
+  auto parsed = parseJson(*text, kSceneJsonDepth, why);
+  if (!parsed) throw SceneError(why);
+  doc_ = std::move(*parsed);
   if (!doc_.is_object()) throw SceneError("the top level must be an object with \"objects\"");
   for (auto& [k, v] : doc_.items())
     if (k != "objects" && k != "settings" && k != "comment") throw SceneError("unknown top-level key '" + k + "'");

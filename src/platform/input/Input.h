@@ -83,6 +83,8 @@ class Input : public System {
   // --- window ---
   /// The window was asked to close (stays set).
   bool quitRequested() const { return quit_; }
+  /// Asks the program to end after this frame, as closing the window does (a quit button).
+  void requestQuit() { quit_ = true; }
   bool hasFocus() const { return focus_; }
   /// The focus changed in this frame.
   bool focusChanged() const { return focusChanged_; }
