@@ -35,7 +35,7 @@ NS_REGISTER_COMPONENT(genericShooter) {
   t.field("readySound", &genericShooter::readySound);
   t.field("reloadSound", &genericShooter::reloadSound);
   t.field("ammoToReload", &genericShooter::ammoToReload);
-  t.field("projectilecount", &genericShooter::projectilecount);
+  t.field("projectilecount", &genericShooter::projectilecount, {0, 1000});
   t.field("inaccuracy", &genericShooter::inaccuracy);
   t.field("spreadNormal", &genericShooter::spreadNormal);
   t.field("spreadAim", &genericShooter::spreadAim);

@@ -16,7 +16,7 @@
 #include "player/genericShooter.h"
 
 NS_REGISTER_COMPONENT(raycastfire) {
-  t.field("projectilecount", &raycastfire::projectilecount);
+  t.field("projectilecount", &raycastfire::projectilecount, {0, 1000});
   t.field("inaccuracy", &raycastfire::inaccuracy);
   t.field("damage", &raycastfire::damage);
   t.field("range", &raycastfire::range);

@@ -113,6 +113,9 @@ class World {
   }
   /// A resource (assets/resources/NAME.json) as a template to copy; nullptr (logged) on error.
   const GameObject* resource(std::string_view name);
+  /// "A -> B -> A" when loading resource `name` now would close a cycle of resources that instance
+  /// or refer to each other ("instance", "@Name"); empty otherwise.
+  std::string resourceCycle(std::string_view name) const;
 
   // --- clocks, services ---
   Time& time() { return time_; }
@@ -243,6 +246,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // torn down, freed once no pass can see them
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::unordered_map<std::string, std::unique_ptr<GameObject>> templates_;
+  std::vector<std::string> resourcesLoading_;  // resources being built, outermost first
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
 };
