@@ -10,6 +10,7 @@
 #include "DesktopControls.h"
 #include "LevelChoice.h"
 #include "Runner.h"
+#include "SaveNotice.h"
 #include "Settings.h"
 #include "WindowScriptedInput.h"
 #include "automation/Automation.h"
@@ -21,6 +22,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/ProfileLock.h"
 
 namespace {
 
@@ -60,10 +62,18 @@ ns::WindowSettings windowSettings(const Settings& s, bool hidden, bool fixedSize
   return w;
 }
 
-// The first scene: --scene, or the game scene at --level / --gun (level 1 by default).
+// The first scene: --scene; the game scene at --level / --gun; else the start-up scene (build
+// index 0), which opens the menu.
+std::string firstSceneName(ns::World& world, const Options& o) {
+  if (!o.scene.empty()) return o.scene;
+  if (o.level || o.gun) return kGameScene;
+  const auto& build = world.scenes().buildList();
+  return build.empty() ? std::string() : build.front();
+}
+
 int openFirstScene(ns::World& world, const Options& o) {
   if (!world.scenes().loadBuildList()) return 1;
-  const std::string first = o.scene.empty() ? kGameScene : o.scene;
+  const std::string first = firstSceneName(world, o);
   if (world.scenes().indexOf(first) < 0) {
     std::cerr << fmt::format("nightscope: no scene named '{}'; the build list has: {}\n", first,
                              fmt::join(world.scenes().buildList(), ", "));
@@ -134,10 +144,18 @@ int runApp(const Options& o) {
 
   const fs::path assets = o.assetsDir.empty() ? fs::path(NS_DEFAULT_ASSETS) : fs::path(o.assetsDir);
   const fs::path profile = o.profileDir.empty() ? ns::defaultProfileDir() : fs::path(o.profileDir);
+  // One game at a time per profile: two would each add coins to a balance the other overwrites.
+  const ns::ProfileLock lock(profile);
+  if (lock.state() == ns::ProfileLock::State::InUse) {
+    std::cerr << "nightscope: " << lock.problem() << " (" << lock.file().string()
+              << " is held); close that game first, or play with another --profile-dir\n";
+    return 1;
+  }
   const Settings settings = loadSettings(settingsFile(profile));
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
   engine.sdlInput = !o.headless;

@@ -1,6 +1,35 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// A finite number within [lo, hi]: CLI11's own range checks let NaN through (every comparison with
+// it is false), and a clock of NaN or infinite seconds never runs out.
+CLI::Validator finiteIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        double v = 0;
+        try {
+          std::size_t used = 0;
+          v = std::stod(text, &used);
+          if (used != text.size()) return "'" + text + "' is not a number";
+        } catch (const std::exception&) {
+          return "'" + text + "' is not a number";
+        }
+        if (!std::isfinite(v) || v < lo || v > hi)
+          return "'" + text + "' is outside " + CLI::detail::to_string(lo) + " to " + CLI::detail::to_string(hi);
+        return {};
+      },
+      "NUMBER in [" + CLI::detail::to_string(lo) + " - " + CLI::detail::to_string(hi) + "]");
+}
+
+// Run times and screenshot times: a week of run time at most.
+constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+
+}  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Nightscope: a first-person zombie sniper game", "nightscope"};
@@ -9,26 +38,28 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Folder of the player's profile and settings (default: XDG data folder)");
   app.add_option("--assets", o.assetsDir, "Folder of the game's assets");
   app.add_option("--seed", o.seed, "Seed of the run's random numbers");
-  app.add_option("--fps", o.fps, "Frame rate of fixed steps (headless, or a script or the bot in a window)")->check(CLI::Range(1.0, 10000.0));
-  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seconds", o.seconds, "Stop after this many seconds of run time")->check(CLI::NonNegativeNumber);
-  app.add_option("--scene", o.scene, "Start in this scene instead of the game scene");
+  app.add_option("--fps", o.fps, "Frame rate of fixed steps (headless, or a script or the bot in a window)")
+      ->check(finiteIn(1.0, 10000.0));
+  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::Range(0L, 1000000000L));
+  app.add_option("--seconds", o.seconds, "Stop after this many seconds of run time")->check(finiteIn(0, kMaxSeconds));
+  app.add_option("--scene", o.scene, "Start in this scene instead of the start-up scene (which opens the menu)");
   app.add_option("--level", o.level, "Start the game scene at this level (1-based)");
   app.add_option("--gun", o.gun, "Start the game scene with this gun (1-based)");
   app.add_flag("--mute", o.mute, "No sound");
   app.add_option("--screenshot", o.screenshot, "Write the frame at --screenshot-at seconds to this PNG file");
   app.add_option("--screenshot-at", o.screenshotAt, "Run time of the screenshot in seconds (default 1)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finiteIn(0, kMaxSeconds));
   app.add_option("--script", o.script, "Play the timed steps of this JSON file");
   app.add_flag("--autoplay", o.autoplay, "A bot plays the missions through the same inputs as a person");
-  app.add_option("--missions", o.missions, "Missions the autoplay bot plays (default 1)")->check(CLI::PositiveNumber);
+  app.add_option("--missions", o.missions, "Missions the autoplay bot plays (default 1)")->check(CLI::Range(1, 100000));
   app.add_option("--report", o.report, "Write a JSON report of the run to this file at exit");
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end with 0; every usage error is exit code 2, whatever CLI11 numbers it.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   return std::nullopt;
 }

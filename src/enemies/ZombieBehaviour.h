@@ -39,6 +39,8 @@ class ZombieBehaviour : public ns::Component {
   inline static int ariseIndex = 1;
 
   void ApplyDamage(float damageVal);
+  /// ApplyDamage by a shot that hit the collider tagged `zone`; a kill tells of the zone.
+  void applyHit(float damageVal, std::string zone);
   void AnimationBehaviour();
   void StartAttacking();
   void CheckAttackDistance();
@@ -47,8 +49,10 @@ class ZombieBehaviour : public ns::Component {
 
   void onStart() override;
   void onUpdate() override;
+  void onLateUpdate() override;
 
  private:
+  static ns::GameObject* findHead(ns::GameObject& from);
   void trigger(const char* name);
   void setAgentSpeed(float s);
   void playDeath();
@@ -57,6 +61,7 @@ class ZombieBehaviour : public ns::Component {
   void burst();
 
   bool isDead = false;
+  std::string hitZone;  // tag of the collider the last shot hit; empty for other damage
   ns::Ref<ns::Animator> anim;
   ns::Ref<ns::NavMeshAgent> myAgent;
   ns::Ref<CharacterController> myPlayer;
@@ -65,6 +70,7 @@ class ZombieBehaviour : public ns::Component {
   bool startAttacking = false;
   bool attacked = false;
   ns::Ref<ns::GameObject> blastEffect;
+  ns::Ref<ns::GameObject> head_;  // the first part tagged "Head", which the bar rides above
   static inline const std::array<std::string, 8> deadText = {
       "Excellent Shot.", "Fantastic.", "Awsome.", "Good shot.", "crazy.", "Amazing.", "Marvelous.", "Tricky shot."};
 };

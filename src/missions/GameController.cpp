@@ -3,8 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "missions/GameEnums.h"
 #include "missions/GameUiManager.h"
 #include "missions/LevelDetails.h"
+#include "missions/Profile.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
@@ -36,6 +38,20 @@ void GameController::onCreate() {
   isLevelFail = false;
 }
 
+void GameController::endMission(ns::World& world, bool won) {
+  const bool first = !isLevelComplete && !isLevelFail;
+  (won ? isLevelComplete : isLevelFail) = true;
+  if (!first) return;
+  const LevelDetails* level = LevelDetails::_instance.get();
+  const int number = level ? level->levelNumber() : GameEnums::currentLevel(profileStore(world)) + 1;
+  const int gun = GameEnums::currentGun(profileStore(world)) + 1;
+  const int kills = level ? level->zombiesKilledCount : 0;
+  if (won)
+    world.events().publish(ns::event::MissionWon{number, gun, kills});
+  else
+    world.events().publish(ns::event::MissionLost{number, gun, kills});
+}
+
 void GameController::onStart() {
   invoke("SetPlayerPos", kPlayerPlacementDelay);
   world().renderSettings().fog = true;
@@ -65,7 +81,9 @@ void GameController::SetPlayerPos() {
 }
 
 void GameController::ShowKillTextEffect(std::string txt) {
-  if (!effectText) {
+  if (resultShown()) {
+    // The mission is over: the result page has the screen; the praise is still spoken.
+  } else if (!effectText) {
     logError("no kill-text template (the HUD's effectsText); '{}' is not shown", txt);
   } else if (!gameui) {
     logError("gameui is not set; kill text '{}' is not shown", txt);
@@ -97,10 +115,16 @@ void GameController::ShowExtraText(const std::string& text, float disableDelay) 
     logError("no message line (the HUD's extraText); '{}' is not shown", text);
     return;
   }
+  if (resultShown()) return;  // messages do not show over the result page
   extraText->gameObject().setActive(true);
   extraText->text = text;
   // Never cancelled: an earlier message's hide also takes a later message away.
   invoke("DisableExtraText", disableDelay);
+}
+
+bool GameController::resultShown() const {
+  const GameUiManager* hud = GameUiManager::instance.get();
+  return hud && hud->resultShown();
 }
 
 void GameController::DisableExtraText() {

@@ -32,7 +32,13 @@ class GameController : public ns::Component {
   void onCreate() override;
   void onStart() override;
 
+  /// Raises isLevelComplete (won) or isLevelFail and publishes the outcome with the level, gun and
+  /// kills. Only the first outcome of a mission is published: a bite after the win raises the flag
+  /// but does not tell of a loss.
+  static void endMission(ns::World& world, bool won);
+
  private:
+  bool resultShown() const;
   ns::Ref<ns::UIText> effectText;
   ns::Ref<ns::UIText> extraText;
 };

@@ -1,5 +1,6 @@
 #include "missions/GameUiManager.h"
 
+#include "frontend/DisableExtraEffectText.h"
 #include "missions/GameController.h"
 #include "missions/GameEnums.h"
 #include "missions/LevelDetails.h"
@@ -20,6 +21,7 @@ constexpr float kBriefingOutX = 5000;
 constexpr float kBriefingInFromX = -1000;
 constexpr int kZoomOutClip = 0;
 constexpr int kZoomInClip = 1;
+constexpr float kBloodFadeTime = 0.4f;  // s, real time
 }  // namespace
 
 void GameUiManager::onCreate() {
@@ -65,6 +67,8 @@ void GameUiManager::StartTheGame() {
 }
 
 void GameUiManager::EnableControls() {
+  // Lost or won during the briefing's slide-out: the result page stays alone, the zombies stay put.
+  if (GameController::isLevelComplete || GameController::isLevelFail || resultShown()) return;
   if (assignTargetObj) assignTargetObj->setActive(false);
   if (Allcontrols) Allcontrols->setActive(true);
   if (GameController::instance) {
@@ -112,6 +116,8 @@ void GameUiManager::Playothersoundsource(int indexvalue) {
 void GameUiManager::CheckTouchStart() { IsTouch = true; }
 void GameUiManager::CheckTouchEnd() { IsTouch = false; }
 
+bool GameUiManager::resultShown() const { return ResultPage && ResultPage->activeInHierarchy(); }
+
 void GameUiManager::ShowResultPage() {
   if (ResultPage) {
     ResultPage->setActive(true);
@@ -119,6 +125,19 @@ void GameUiManager::ShowResultPage() {
     logError("ResultPage is not set; the result is not shown");
   }
   if (Allcontrols) Allcontrols->setActive(false);
+  clearPlayView();
+}
+
+// Nothing of the play view stays over the result page: the scope drops, the blood fades, and the
+// message line and kill texts go.
+void GameUiManager::clearPlayView() {
+  Enablezoom = false;
+  Enableshoot = false;
+  if (Sniperscope) Sniperscope->setEnabled(false);
+  if (Hiteffect) Hiteffect->crossFadeAlpha(0, kBloodFadeTime, true);
+  if (extraText) extraText->gameObject().setActive(false);
+  for (DisableExtraEffectText* text : world().findObjectsOfType<DisableExtraEffectText>())
+    text->gameObject().setActive(false);
 }
 
 NS_REGISTER_COMPONENT(GameUiManager) {

@@ -45,6 +45,12 @@ class GameUiManager : public ns::Component {
   void ShowTarget();
   void EnableControls();
 
+  /// The result page is up.
+  bool resultShown() const;
+
   void onCreate() override;
   void onStart() override;
+
+ private:
+  void clearPlayView();
 };

@@ -4,7 +4,10 @@
 
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
+#include "missions/GameEnums.h"
 #include "missions/GameUiManager.h"
+#include "missions/LevelManager.h"
+#include "missions/Profile.h"
 #include "platform/core/Register.h"
 #include "platform/ui/UIText.h"
 #include "player/CharacterController.h"
@@ -18,6 +21,14 @@ const ns::Vec3 kJoystickPosition{300, 35, 0};
 }  // namespace
 
 void LevelDetails::onCreate() { _instance = this; }
+
+int LevelDetails::levelNumber() const {
+  if (const LevelManager* levels = LevelManager::_instance.get()) {
+    for (std::size_t i = 0; i < levels->allLevels.size(); ++i)
+      if (levels->allLevels[i].get() == &gameObject()) return static_cast<int>(i) + 1;
+  }
+  return GameEnums::currentLevel(profileStore(world())) + 1;
+}
 
 void LevelDetails::onStart() {
   if (enableJoyStick) placeJoystick();
@@ -122,7 +133,7 @@ void LevelDetails::CheckZombieCount() {
     invoke("EnableNextWave", kNextWaveDelay);
     return;
   }
-  GameController::isLevelComplete = true;
+  GameController::endMission(world(), true);
   if (GameController::instance)
     GameController::instance->ShowExtraText("Great Job. Level Complete.", kCompleteTextTime);
   if (GameUiManager::instance) {
@@ -130,6 +141,11 @@ void LevelDetails::CheckZombieCount() {
   } else {
     logError("the mission is won but there is no HUD to show the result page");
   }
+}
+
+bool LevelDetails::lastTargetLeft() const {
+  return !waveInfo.empty() && currentWaveID == static_cast<int>(waveInfo.size()) - 1 &&
+         waveInfo.back().zombieList.size() == 1;
 }
 
 void LevelDetails::EnableNextWave() {

@@ -4,6 +4,8 @@
 
 #include "missions/GameController.h"
 #include "missions/GameUiManager.h"
+#include "platform/anim/ClipPlayer.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Register.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
@@ -37,7 +39,8 @@ void VictimBehaviour::ApplyDamage(float amount) {
   healthBarFiller->fillAmount = healthBarFiller->fillAmount - amount / 100;
   if (healthBarFiller->fillAmount >= kEmptyBelow) return;
   healthBarFiller->fillAmount = 0;
-  GameController::isLevelFail = true;
+  if (!dead_) die();
+  GameController::endMission(world(), false);
   if (GameUiManager::instance) {
     GameUiManager::instance->invoke("ShowResultPage", kResultDelay);
   } else {
@@ -45,8 +48,18 @@ void VictimBehaviour::ApplyDamage(float amount) {
   }
 }
 
+// She falls and falls silent: her calls for help stop and their line goes.
+void VictimBehaviour::die() {
+  dead_ = true;
+  stopRoutines("speech");
+  if (helpTxt) helpTxt->gameObject().setActive(false);
+  auto* clips = gameObject().getComponent<ns::ClipPlayer>();
+  if (!clips || !clips->play(deathClip)) logError("no clip '{}' on the civilian; she dies standing", deathClip);
+}
+
 NS_REGISTER_COMPONENT(VictimBehaviour) {
   t.field("healthBarFiller", &VictimBehaviour::healthBarFiller);
   t.field("helpTxt", &VictimBehaviour::helpTxt);
+  t.field("deathClip", &VictimBehaviour::deathClip);
   t.op("ApplyDamage", &VictimBehaviour::ApplyDamage);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The civilian of save-the-civilian levels: health bar, loss, and her cycling speech line.
+#include <string>
+
 #include "platform/ForwardDecls.h"
 #include "platform/core/Component.h"
 
@@ -8,6 +10,9 @@ class VictimBehaviour : public ns::Component {
   inline static ns::Ref<VictimBehaviour> _instance;
   ns::Ref<ns::UIImage> healthBarFiller;
   ns::Ref<ns::UIText> helpTxt;
+  std::string deathClip = "CivilianDead";  ///< clip her ClipPlayer plays when she dies
+
+  bool dead() const { return dead_; }
 
   void ApplyDamage(float amount);
 
@@ -16,4 +21,6 @@ class VictimBehaviour : public ns::Component {
 
  private:
   ns::Routine speech();
+  void die();
+  bool dead_ = false;
 };

@@ -83,16 +83,9 @@ void CharacterController::onDestroy() {
 void CharacterController::chooseGunAndLevel() {
   ns::KeyValueStore& store = profileStore(world());
   if (PageHandler::cameFromMenu) {
-    if (GunSelection* guns = GunSelection::_instance.get()) {
-      GameEnums::setCurrentGun(store, guns->gunIndex);
-    } else {
-      logError("opened from the menu but no gun page exists; keeping the stored gun");
-    }
-    if (MissionSelection* missions = MissionSelection::_instance.get()) {
-      GameEnums::setCurrentLevel(store, missions->lvlNumber - 1);
-    } else {
-      logError("opened from the menu but no mission page exists; keeping the stored level");
-    }
+    // The menu's last choices outlive the menu scene (its pages are gone by now).
+    GameEnums::setCurrentGun(store, GunSelection::chosenGun);
+    GameEnums::setCurrentLevel(store, MissionSelection::chosenLevel - 1);
   } else {
     GameEnums::setCurrentGun(store, myGun - 1);
     GameEnums::setCurrentLevel(store, myLevel - 1);
@@ -107,12 +100,15 @@ void CharacterController::chooseGunAndLevel() {
       logError("field 'Allguns' entry {} is not set", gun);
     }
   }
-  if (WeaponDamagevalues.empty()) {
-    logError("field 'WeaponDamagevalues' is empty; the gun deals its own damage");
+  // A list too short for the gun leaves the damage to shot resolution (the rifle's own value), not
+  // to another gun's entry.
+  if (gun < 0 || static_cast<std::size_t>(gun) >= WeaponDamagevalues.size()) {
+    logError("field 'WeaponDamagevalues' has no entry for gun {} (it holds {}); shot resolution keeps its own damage",
+             gun + 1, WeaponDamagevalues.size());
     return;
   }
-  Assignweapondamagevalue =
-      WeaponDamagevalues[static_cast<std::size_t>(checkedIndex(gun, WeaponDamagevalues.size(), "gun damage"))];
+  Assignweapondamagevalue = WeaponDamagevalues[static_cast<std::size_t>(gun)];
+  damageAssigned_ = true;
 }
 
 void CharacterController::onStart() {
@@ -243,7 +239,7 @@ void CharacterController::playOn(ns::AudioSource* src, const ns::Asset<ns::Audio
 }
 
 void CharacterController::loseNow() {
-  GameController::isLevelFail = true;
+  GameController::endMission(world(), false);
   if (GameUiManager* ui = GameUiManager::instance.get()) {
     ui->ShowResultPage();
   } else {

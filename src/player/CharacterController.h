@@ -50,7 +50,11 @@ class CharacterController : public ns::Component {
   void onTriggerEnter(const ns::Contact& contact) override;
   void onDestroy() override;
 
+  /// `Assignweapondamagevalue` came from `WeaponDamagevalues` for the carried gun.
+  bool weaponDamageAssigned() const { return damageAssigned_; }
+
  private:
+  bool damageAssigned_ = false;
   int checkedIndex(int index, std::size_t size, const char* what) const;
   void chooseGunAndLevel();
   void readSteering();

@@ -1,16 +1,22 @@
 #include "player/raycastfire.h"
 
+#include <string_view>
+
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
+#include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
+#include "player/genericShooter.h"
 
 NS_REGISTER_COMPONENT(raycastfire) {
-  t.field("projectilecount", &raycastfire::projectilecount);
+  t.field("projectilecount", &raycastfire::projectilecount, {0, 1000});
   t.field("inaccuracy", &raycastfire::inaccuracy);
   t.field("damage", &raycastfire::damage);
   t.field("range", &raycastfire::range);
@@ -56,7 +62,24 @@ void raycastfire::onStart() {
   };
   fill(impactnormal, Allbulletshots, "impactnormal");
   fill(impactnormalparticle, Allbulletimpactparticle, "impactnormalparticle");
-  if (CharacterController::Obj) Damagevalue = CharacterController::Obj->Assignweapondamagevalue;
+  takeGunDamage();
+}
+
+// The carried gun's damage from the player; without one for this gun the rifle's own damage, or
+// else this resolver's designer value, and the log says which, so no shot deals 0 unnoticed.
+void raycastfire::takeGunDamage() {
+  const CharacterController* player = CharacterController::Obj.get();
+  if (!player) return;
+  if (player->weaponDamageAssigned()) {
+    Damagevalue = player->Assignweapondamagevalue;
+    return;
+  }
+  if (const genericShooter* rifle = genericShooter::myScript.get(); rifle && rifle->damage > 0) {
+    Damagevalue = rifle->damage;
+    logWarn("no per-gun damage for the carried gun; shots deal the rifle's own damage {}", Damagevalue);
+  } else {
+    logWarn("no per-gun damage for the carried gun; shots deal the resolver's designer value {}", Damagevalue);
+  }
 }
 
 void raycastfire::onUpdate() {
@@ -69,6 +92,7 @@ void raycastfire::onUpdate() {
 }
 
 void raycastfire::fire() {
+  _instance = this;  // with an aim point per kind of rifle, the scene's resolver is the one that shot
   for (int i = 0; i < projectilecount; ++i) firebullet();
   IsShooting = true;
   timeval = world().time().time;
@@ -91,11 +115,11 @@ void raycastfire::firebullet() {
   const ns::GameObject& target = *ray.object;
 
   if (ray.colliderObject->compareTag("Head")) {
-    damageZombie(*ray.colliderObject, 2 * Damagevalue, true);
+    damageZombie(*ray.colliderObject, 2 * Damagevalue, "Head");
   } else if (target.compareTag("Body")) {
-    damageZombie(target, Damagevalue, false);
+    damageZombie(target, Damagevalue, "Body");
   } else if (target.compareTag("Hand") || target.compareTag("Leg")) {
-    damageZombie(target, Damagevalue - Damagevalue / 2, false);
+    damageZombie(target, Damagevalue - Damagevalue / 2, target.compareTag("Hand") ? "Hand" : "Leg");
   } else if (target.compareTag("HitBox")) {
     spawnBlood();
     Finalbullet::Finalcharacterpos = ray.object->root().transform().position();
@@ -111,15 +135,60 @@ void raycastfire::firebullet() {
   }
 }
 
-void raycastfire::damageZombie(const ns::GameObject& part, int amount, bool head) {
+void raycastfire::damageZombie(const ns::GameObject& part, int amount, const char* zone) {
   ZombieBehaviour* zombie = part.getComponentInParent<ZombieBehaviour>();
   if (!zombie) {
     logError("'{}' carries a body-part tag but no zombie at or above it; the hit has no effect", part.name());
     return;
   }
+  if (startsKillCam(*zombie, amount)) {
+    holdFinalShot(*zombie, amount, zone);
+    return;
+  }
   const bool wasDead = zombie->dead();
-  zombie->ApplyDamage(static_cast<float>(amount));
-  if (head && !wasDead && zombie->dead()) ++headShotKills;
+  zombie->applyHit(static_cast<float>(amount), zone);
+  if (std::string_view(zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
+  spawnBlood();
+}
+
+// The mission's last kill made with a sniper rifle is replayed by the kill cam.
+bool raycastfire::startsKillCam(const ZombieBehaviour& zombie, int amount) const {
+  if (finalShot.zombie || zombie.dead() || zombie.damageValue - static_cast<float>(amount) > 0) return false;
+  const genericShooter* sniper = genericShooter::myScript.get();
+  if (!sniper || !sniper->isActiveAndEnabled()) return false;
+  const CharacterController* player = CharacterController::Obj.get();
+  if (!player || !player->Finalset || player->Finalbulletnow || player->IsDead) return false;
+  const LevelDetails* level = LevelDetails::_instance.get();
+  return level && level->lastTargetLeft() && !GameController::isLevelComplete;
+}
+
+void raycastfire::holdFinalShot(ZombieBehaviour& zombie, int amount, const char* zone) {
+  finalShot = {&zombie, amount, zone, hit};
+  freeze(zombie, true);
+  Finalbullet::Finalcharacterpos = zombie.transform().position();
+  Finalbullet::Finalcampos = transform().localPosition();
+  Finalbullet::Finalcamrot = transform().localEulerAngles();
+  CharacterController::Obj->Enablefinalbulletnow();
+}
+
+// The target holds still, mid-stride, while the bullet flies to it; so does a vehicle it rides.
+void raycastfire::freeze(ZombieBehaviour& zombie, bool frozen) {
+  zombie.setEnabled(!frozen);
+  for (ns::GameObject* o = &zombie.gameObject(); o; o = o->parent())
+    if (auto* agent = o->getComponent<ns::NavMeshAgent>()) agent->setEnabled(!frozen);
+  for (ns::Animator* a : zombie.gameObject().getComponentsInChildren<ns::Animator>(true)) a->speed = frozen ? 0 : 1;
+}
+
+void raycastfire::landFinalShot() {
+  ZombieBehaviour* zombie = finalShot.zombie.get();
+  if (!zombie) return;
+  const FinalShot shot = finalShot;
+  finalShot = {};
+  freeze(*zombie, false);
+  hit = shot.hit;
+  const bool wasDead = zombie->dead();
+  zombie->applyHit(static_cast<float>(shot.amount), shot.zone);
+  if (std::string_view(shot.zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
   spawnBlood();
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "automation/Automation.h"
+#include "automation/Script.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
@@ -100,6 +101,12 @@ TEST(AutomationScript, MalformedScriptsNameTheFileTheStepAndTheKey) {
       {R"([{"at": 0, "drag": {"from": [0.5, 0.5]}}])", R"(step 0: key "drag.to" is missing)"},
       {R"([{"at": 0, "aim": "elbow"}])", R"(step 0: key "aim" must be "head", "body", "leg" or "civilian")"},
       {R"([{"at": 0, "quit": true, "colour": 1}])", R"(step 0: key "colour" is not a key of this action)"},
+      {R"([{"at": 1e400, "quit": true}])", "not valid JSON"},
+      {R"([{"at": 0, "key": "F", "seconds": 1e9}])", R"(step 0: key "seconds" must be a number of seconds >= 0)"},
+      {R"([{"at": 0, "tap_op": "A.B", "arg": 2147483648}])", R"(step 0: key "arg" must be an integer within 32 bits)"},
+      {R"([{"at": 0, "tap_op": "A.B", "arg": -2147483649}])", R"(step 0: key "arg" must be an integer within 32 bits)"},
+      {R"([{"at": 0, "tap_op": "A.B", "arg": 1e300}])", R"(step 0: key "arg" must be a number within the range)"},
+      {R"([{"at": 0, "drag": {"from": [1e300, 0], "to": [0, 0]}}])", R"(step 0: key "drag.from" must lie within)"},
   };
   for (const Case& c : cases) {
     const fs::path file = writeFile("bad.json", c.script);
@@ -109,6 +116,16 @@ TEST(AutomationScript, MalformedScriptsNameTheFileTheStepAndTheKey) {
     EXPECT_EQ(Automation::create(o, error), nullptr) << c.script;
     EXPECT_NE(error.find(file.string() + ": "), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << "script " << c.script << "\n gave: " << error;
+  }
+}
+
+TEST(AutomationScript, IntegerArgumentsReachTheEdgesOf32BitsUnchanged) {
+  for (const int edge : {2147483647, -2147483647 - 1}) {
+    std::string error;
+    const auto steps = automation::parseScript(R"([{"at": 0, "tap_op": "A.B", "arg": )" + std::to_string(edge) + "}]",
+                                               "edge.json", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(std::get<automation::PressStep>(steps->front().action).arg, ns::OpArg(edge));
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include "missions/GameController.h"
 #include "missions/LevelDetails.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavigationSystem.h"
@@ -181,6 +183,27 @@ TEST(ZombieBite, BitesEverySecondWithinThreeUnitsAndStopsBeyondThem) {
   EXPECT_FLOAT_EQ(m.player->hitpoints, left);
 }
 
+// The 5 s mark with frame times jittering by a millisecond or two, as in a window: a zombie whose
+// start of attacking and a distance check fall due in the same timed-call phase has no destination
+// yet at that check, and must not read that as being within biting range.
+TEST(ZombieBite, NoBiteCycleBeforeARealPathWithJitteredFrames) {
+  Mission m;
+  m.game->isGameStarted = true;
+  std::vector<ZombieBehaviour*> zombies;
+  ns::Random jitter(7);
+  for (int i = 0; i < 48; ++i) {
+    zombies.push_back(&m.zombie({static_cast<float>(i % 8) * 2 - 7, 0, 10.0f + static_cast<float>(i / 8)}));
+    m.tw.frames(1, 0.015f + 0.003f * jitter.value());  // each starts at its own moment
+  }
+  int entered = 0;
+  for (int f = 0; f < 60 * 7; ++f) {
+    m.tw.frames(1, 0.015f + 0.003f * jitter.value());
+    for (ZombieBehaviour* z : zombies) entered += z->animationState == ZombieAnimations::attack;
+  }
+  EXPECT_EQ(entered, 0) << "zombie-frames spent biting from 10 units away";
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+}
+
 TEST(ZombieBite, AZombieKilledWhileBitingBitesNoMore) {
   Mission m;
   m.game->isGameStarted = true;
@@ -306,4 +329,29 @@ TEST(ZombiePaused, SchedulesNoDistanceChecksWhileTimeStandsStill) {
   m.tw.world.time().timeScale = 1;
 }
 
+}  // namespace
+
+namespace {
+// The shipped zombies, each in its opening state for two seconds: the health bar sits just above
+// the head, a crawler's (near the ground) included.
+TEST(ZombieHealthBar, SitsJustAboveTheHeadOfEveryShippedZombie) {
+  for (const char* kind : {"Zombie", "ZombieRunner", "ZombieBrute", "ZombieCrawler"}) {
+    SCOPED_TRACE(kind);
+    nstest::TestWorld tw{nstest::gameAssets()};
+    ns::AnimationSystem::install(tw.world);
+    const ns::GameObject* original = tw.world.resource(kind);
+    ASSERT_NE(original, nullptr);
+    ns::GameObject& z = tw.world.instantiate(*original, ns::Vec3(0), ns::Quat(1, 0, 0, 0));
+    tw.seconds(2);
+    const ns::GameObject* head = z.find("Body/Head");
+    const ZombieBehaviour& zb = *z.getComponent<ZombieBehaviour>();
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(zb.HealthBar);
+    const ns::Vec3 h = head->transform().position();
+    const ns::Vec3 bar = zb.HealthBar->transform().position();
+    EXPECT_GT(bar.y - h.y, 0.15f);
+    EXPECT_LT(bar.y - h.y, 0.6f) << "head at " << h.y << ", bar at " << bar.y;
+    EXPECT_LT(glm::length(ns::Vec2(bar.x - h.x, bar.z - h.z)), 0.3f);
+  }
+}
 }  // namespace

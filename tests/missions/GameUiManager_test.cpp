@@ -1,6 +1,7 @@
 // The HUD: its creation and start steps, the briefing slide and the hand-over of play, fire and
 // zoom buttons, interface sounds and the result page.
 #include "MissionScene.h"
+#include "frontend/DisableExtraEffectText.h"
 
 using missiontest::clip;
 using missiontest::MissionScene;
@@ -115,4 +116,50 @@ TEST(Hud, ASecondShowResultPageNeitherPaysAgainNorChangesThePage) {
   s.frames(1);
   EXPECT_EQ(GameEnums::totalCoins(s.store()), 150);
   EXPECT_EQ(s.shown("HUD/ResultPage/Cash"), "Total Cash : 150");
+}
+
+// Lost or won while the briefing slides out (walking into the acid with W held): the controls stay
+// hidden behind the result page and the zombies stay frozen.
+TEST(Hud, AnOutcomeDuringTheBriefingsSlideOutKeepsPlayFromStarting) {
+  for (const bool won : {false, true}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    MissionScene s;
+    s.play(1.2f);
+    s.hud().StartTheGame();
+    s.play(0.5f);
+    (won ? GameController::isLevelComplete : GameController::isLevelFail) = true;
+    s.hud().ShowResultPage();
+    s.play(1.0f);
+    EXPECT_FALSE(s.gc().isGameStarted) << "the zombies are not released";
+    EXPECT_FALSE(s.obj("HUD/Controls").activeSelf());
+    EXPECT_TRUE(s.resultPage().activeSelf());
+  }
+}
+
+// The result page takes the screen: the scope drops, the blood overlay fades, the message line and
+// kill texts go, and later messages do not show over it.
+TEST(Hud, TheResultPageDropsTheScopeFadesTheBloodAndHidesTheMessages) {
+  MissionScene s;
+  ns::UIImage& blood = s.w.createObject("Blood", &s.obj("HUD")).addComponent<ns::UIImage>();
+  s.hud().Hiteffect = &blood;
+  s.obj("HUD/KillText").addComponent<DisableExtraEffectText>();
+  s.frames(1);
+  s.hud().CheckZoomstatus();
+  s.comp<ns::UIImage>("HUD/Scope").setEnabled(true);
+  s.gc().ShowExtraText("Oops!!! You killed Lady.", 5);
+  s.gc().ShowKillTextEffect("Awsome.");
+  s.frames(1);
+  std::vector<DisableExtraEffectText*> kills = s.w.findObjectsOfType<DisableExtraEffectText>();
+  ASSERT_EQ(kills.size(), 2u) << "the template and one copy";
+
+  GameController::isLevelFail = true;
+  s.hud().ShowResultPage();
+  s.gc().ShowExtraText("Oops!!! You killed Lady.", 5);
+  s.gc().ShowKillTextEffect("Awsome.");
+  s.tw.seconds(0.5f);
+  EXPECT_FALSE(GameUiManager::Enablezoom);
+  EXPECT_FALSE(s.comp<ns::UIImage>("HUD/Scope").enabled());
+  EXPECT_NEAR(blood.fadeAlpha(), 0, 1e-3f);
+  EXPECT_FALSE(s.obj("HUD/Extra").activeSelf());
+  EXPECT_TRUE(s.w.findObjectsOfType<DisableExtraEffectText>().empty()) << "no kill text is shown";
 }

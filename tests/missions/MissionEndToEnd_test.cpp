@@ -1,12 +1,16 @@
 // A whole two-wave mission, played headless through the input layer only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "missions/GameController.h"
 #include "missions/ResultPage.h"
-#include "player/CharacterController.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIText.h"
+#include "player/CharacterController.h"
 #include "support/MissionDriver.h"
 
 namespace {
@@ -20,6 +24,8 @@ TEST(MissionEndToEnd, ATwoWaveMissionPlayedThroughTheInputLayerIsWonAndPaid) {
   nstest::TestWorld tw(nstest::fixtures() / "game", 7);
   auto& store = tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
   ns::installEngineServices(tw.world);
+  std::vector<ns::GameEvent> told;
+  auto listening = tw.world.events().subscribe([&](const ns::GameEvent& e) { told.push_back(e); });
   ASSERT_TRUE(tw.world.scenes().loadBuildList());
   ASSERT_TRUE(tw.world.scenes().loadNow("GameScene"));
   nstest::MissionDriver play(tw);
@@ -58,6 +64,31 @@ TEST(MissionEndToEnd, ATwoWaveMissionPlayedThroughTheInputLayerIsWonAndPaid) {
   EXPECT_EQ(store.getInt("totalCoins"), 100) << "level 1's reward on a fresh profile";
   EXPECT_EQ(store.getInt("isLevelUnlocked"), 2);
   EXPECT_EQ(store.getInt("currentlevel"), 1);
+
+  // The events in the order the mission produced them: the scene, each kill with the zone of its last
+  // hit, the win with the kill count, then the reward.
+  std::vector<std::string> names;
+  for (const auto& e : told) names.emplace_back(ns::eventName(e));
+  const int kills = static_cast<int>(std::count(names.begin(), names.end(), "kill"));
+  std::vector<std::string> expected{"scene_loaded"};
+  expected.insert(expected.end(), static_cast<std::size_t>(kills), "kill");
+  expected.insert(expected.end(), {"mission_won", "coins_added"});
+  EXPECT_EQ(names, expected);
+  EXPECT_GE(kills, 4);
+  for (const auto& e : told) {
+    if (const auto* k = std::get_if<ns::event::Kill>(&e)) {
+      EXPECT_EQ(k->zone, "Body") << k->target << " was shot in the body";
+    }
+  }
+  const auto* won = std::get_if<ns::event::MissionWon>(&told[told.size() - 2]);
+  ASSERT_NE(won, nullptr);
+  EXPECT_EQ(won->level, 1);
+  EXPECT_EQ(won->gun, 1);
+  EXPECT_EQ(won->kills, kills);
+  const auto* paid = std::get_if<ns::event::CoinsAdded>(&told.back());
+  ASSERT_NE(paid, nullptr);
+  EXPECT_EQ(paid->amount, 100);
+  EXPECT_EQ(paid->total, 100);
 }
 
 }  // namespace

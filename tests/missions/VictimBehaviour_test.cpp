@@ -1,6 +1,7 @@
 // The civilian: her bar as health, the loss with the result page 2 s later, a win that overtakes the
 // loss, and her speech line.
 #include "MissionScene.h"
+#include "platform/anim/AnimationSystem.h"
 
 using missiontest::MissionScene;
 
@@ -76,4 +77,39 @@ TEST(Victim, AMissingBarIsLoggedAndDamageSkipped) {
   victim(s).ApplyDamage(100);
   EXPECT_FALSE(GameController::isLevelFail);
   EXPECT_EQ(s.log.count({"error", "healthBarFiller is not set"}), 1);
+}
+
+// The shipped civilian, shot: she plays her death (ends lying down), her calls for help stop and
+// their line goes; a missing death clip is named in the log.
+TEST(Victim, AShotCivilianFallsAndStopsCalling) {
+  for (const bool withClip : {true, false}) {
+    SCOPED_TRACE(withClip ? "shipped clip" : "no such clip");
+    missiontest::clearStatics();
+    missiontest::LogCapture log;
+    nstest::TestWorld tw{nstest::gameAssets()};
+    ns::AnimationSystem::install(tw.world);
+    const ns::GameObject* original = tw.world.resource("Civilian");
+    ASSERT_NE(original, nullptr);
+    ns::GameObject& she = tw.world.instantiate(*original, ns::Vec3(0), ns::Quat(1, 0, 0, 0));
+    ns::GameObject& bar = tw.world.createObject("Bar");
+    bar.addComponent<ns::UIImage>().fillAmount = 1;
+    ns::UIText& line = tw.world.createObject("Talk").addComponent<ns::UIText>();
+    auto& victim = *she.getComponent<VictimBehaviour>();
+    victim.healthBarFiller = bar.getComponent<ns::UIImage>();
+    victim.helpTxt = &line;
+    if (!withClip) victim.deathClip = "Nope";
+    tw.seconds(2.5f);
+    ASSERT_EQ(line.text, "Please save me!");
+    victim.ApplyDamage(100);
+    EXPECT_TRUE(victim.dead());
+    tw.seconds(4.0f);
+    EXPECT_FALSE(line.gameObject().activeSelf()) << "her line goes";
+    EXPECT_EQ(line.text, "Please save me!") << "and it no longer cycles";
+    const float bodyHeight = she.find("Body")->transform().localPosition().y;
+    if (withClip) {
+      EXPECT_LT(bodyHeight, 0.3f) << "she lies on the ground";
+    } else {
+      EXPECT_EQ(log.count({"error", "no clip 'Nope'"}), 1) << log.text();
+    }
+  }
 }

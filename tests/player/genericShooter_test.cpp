@@ -240,6 +240,29 @@ TEST(genericShooter, ScopeViewHidesGunAndHandsAndShowsTheOverlayAfterADelay) {
   EXPECT_FLOAT_EQ(r.rifle->inaccuracy, r.rifle->spreadNormal);
 }
 
+// Holding Z scopes like the zoom button: the crosshair goes while the scope is up; once the result
+// page is up, the held key raises no scope.
+TEST(genericShooter, HeldZHidesTheCrosshairAndRaisesNoScopeOverTheResultPage) {
+  Rifle r;
+  ns::GameObject& cross = r.world.createObject("Crosshair", &r.hud);
+  ns::GameObject& result = r.world.createObject("ResultPage", &r.hud);
+  result.setActive(false);
+  GameUiManager& ui = *r.hud.getComponent<GameUiManager>();
+  ui.Crosshair = &cross.addComponent<ns::UIImage>();
+  ui.ResultPage = &result;
+  r.build();
+  auto* scope = r.scopeImage.getComponent<ns::UIImage>();
+  r.script.keyDown(ns::Key::Z);
+  r.tw.frames(5);
+  EXPECT_TRUE(scope->enabled());
+  EXPECT_FALSE(ui.Crosshair->enabled()) << "no crosshair over the reticle";
+  result.setActive(true);
+  r.tw.frames(5);
+  EXPECT_FALSE(scope->enabled()) << "the scope drops behind the result page";
+  EXPECT_TRUE(ui.Crosshair->enabled());
+  r.script.keyUp(ns::Key::Z);
+}
+
 TEST(genericShooter, FieldOfViewGlidesAndIsHandedToTheLookCamera) {
   Rifle r;
   r.build();

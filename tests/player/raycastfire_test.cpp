@@ -18,6 +18,7 @@
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
 #include "player/genericShooter.h"
+#include "support/LogCapture.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -291,6 +292,44 @@ TEST(raycastfire, TakesTheChosenGunsDamageAndTheRiflesTuningAtStart) {
   ASSERT_TRUE(genericShooter::myScript);
   EXPECT_FLOAT_EQ(genericShooter::myScript->aimFOV, 40);
   EXPECT_EQ(genericShooter::myScript->rayfirer.get(), &resolver.gameObject());
+}
+
+// A damage list with no entry for the carried gun (gun 3) leaves the rifle's own damage, or with no
+// rifle the resolver's designer value, and says so; never 0, and never another gun's entry.
+TEST(raycastfire, WithoutADamageEntryForTheGunTheRiflesOwnDamageStandsAndTheLogSaysSo) {
+  struct Case {
+    std::vector<int> values;
+    bool rifle;  // false: a rifle without a damage of its own
+    int expected;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {{40, 45, 60}, true, 60, nullptr},
+      {{}, true, 70, "the rifle's own damage 70"},
+      {{40, 45}, true, 70, "the rifle's own damage 70"},
+      {{}, false, 50, "the resolver's designer value 50"},
+  };
+  nstest::LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.values.size()) + " damage values, rifle " + (c.rifle ? "yes" : "no"));
+    const int before = c.logged ? log.count(c.logged) : 0;
+    nstest::TestWorld tw{nstest::fixtures() / "player"};
+    ns::AnimationSystem::install(tw.world);
+    tw.world.addSystem(std::make_unique<ns::PhysicsWorld>());
+    tw.world.scenes().setPrepareHook([&](const std::string&, std::vector<std::unique_ptr<ns::GameObject>>& roots) {
+      for (auto& r : roots) {
+        if (auto* p = r->getComponent<CharacterController>()) p->WeaponDamagevalues = c.values;
+        if (r->name() == "Guns" && !c.rifle) r->child(2)->getComponent<genericShooter>()->damage = 0;
+      }
+    });
+    ASSERT_TRUE(tw.world.scenes().loadNow("Armoury"));
+    tw.frames(1);
+    ASSERT_TRUE(raycastfire::_instance);
+    EXPECT_EQ(raycastfire::_instance->Damagevalue, c.expected);
+    if (c.logged) {
+      EXPECT_EQ(log.count(c.logged) - before, 1) << log.text();
+    }
+  }
 }
 
 }  // namespace

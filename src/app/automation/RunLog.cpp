@@ -5,7 +5,6 @@
 #include "missions/GameController.h"
 #include "missions/GameEnums.h"
 #include "missions/LevelDetails.h"
-#include "missions/LevelManager.h"
 #include "missions/ResultPage.h"
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
@@ -13,17 +12,6 @@
 
 namespace automation {
 namespace {
-
-/// Remembers the name of every scene the world switched to, in order.
-class SceneWatch : public ns::System {
- public:
-  void sceneLoaded(ns::World&, const std::string& name) override { loaded.push_back(name); }
-  std::vector<std::string> loaded;
-};
-
-// The result page's titles; the outcome is read from them when the flags were already cleared.
-constexpr const char* kWonTitle = "Mission Completed";
-constexpr const char* kLostTitle = "Mission Failed";
 
 const ns::GameObject* resultPage() {
   const ResultPage* page = ResultPage::instance.get();
@@ -34,14 +22,6 @@ std::string pathBelow(const ns::GameObject& obj, const ns::GameObject& top) {
   std::string path = obj.name();
   for (const ns::GameObject* o = obj.parent(); o && o != &top; o = o->parent()) path = o->name() + "/" + path;
   return path;
-}
-
-int levelNumber(const LevelDetails& level, const ns::KeyValueStore* store) {
-  if (const LevelManager* levels = LevelManager::_instance.get()) {
-    for (std::size_t i = 0; i < levels->allLevels.size(); ++i)
-      if (levels->allLevels[i].get() == &level.gameObject()) return static_cast<int>(i) + 1;
-  }
-  return store ? GameEnums::currentLevel(*store) + 1 : 0;
 }
 
 }  // namespace
@@ -59,30 +39,21 @@ void RunLog::record(double time, std::string type, Json fields) {
 void RunLog::observe(ns::World& world, double now) {
   if (!started_) {
     started_ = true;
-    if (!world.system<SceneWatch>()) world.addSystem(std::make_unique<SceneWatch>());
-    if (const auto* store = world.system<ns::KeyValueStore>()) coins_ = GameEnums::totalCoins(*store);
+    subscription_ = std::make_shared<ns::GameEvents::Subscription>(
+        world.events().subscribe([inbox = inbox_](const ns::GameEvent& e) { inbox->push_back(e); }));
     if (!world.scenes().activeName().empty()) {
       ++sceneLoads_;
       record(now, "scene_loaded", {{"scene", world.scenes().activeName()}});
     }
   }
-  observeScenes(world, now);
-  observeMission(world, now);
-  observeCoins(world, now);
-  // URL opens, ads, shares and pop-ups join here once their services exist, each observed from
-  // its service and recorded as "url_opened", "ad_shown", "share_sent" or "popup_opened".
+  observeMission(world);
+  std::vector<ns::GameEvent> arrived;
+  arrived.swap(*inbox_);
+  for (const ns::GameEvent& e : arrived) take(e, now);
+  if (!missions_.empty() && level_) observeResultPage(missions_.back());
 }
 
-void RunLog::observeScenes(ns::World& world, double now) {
-  const auto* watch = world.system<SceneWatch>();
-  if (!watch) return;
-  for (; scenesSeen_ < watch->loaded.size(); ++scenesSeen_) {
-    ++sceneLoads_;
-    record(now, "scene_loaded", {{"scene", watch->loaded[scenesSeen_]}});
-  }
-}
-
-void RunLog::observeMission(ns::World& world, double now) {
+void RunLog::observeMission(ns::World& world) {
   LevelDetails* level = LevelDetails::_instance.get();
   if (level && level != level_.get()) {
     // A scene's first level wakes before the player picks the level to play and turns it off
@@ -94,48 +65,57 @@ void RunLog::observeMission(ns::World& world, double now) {
     level_ = level;
     const auto* store = world.system<ns::KeyValueStore>();
     MissionRecord& m = missions_.back() = MissionRecord{};
-    m.level = levelNumber(*level, store);
+    m.level = level->levelNumber();
     m.gun = store ? GameEnums::currentGun(*store) + 1 : 0;
   }
   if (missions_.empty()) return;
-  MissionRecord& m = missions_.back();
   if (const LevelDetails* watched = level_.get()) {
-    m.kills = watched->zombiesKilledCount;
-    m.targets = watched->totalTargetWhenLevelStart;
+    missions_.back().kills = watched->zombiesKilledCount;
+    missions_.back().targets = watched->totalTargetWhenLevelStart;
   }
-  if (level_) observeOutcome(world, now, m);
 }
 
-void RunLog::observeOutcome(ns::World&, double now, MissionRecord& m) {
-  std::string outcome;
-  if (GameController::isLevelComplete)
-    outcome = "won";
-  else if (GameController::isLevelFail)
-    outcome = "lost";
-  if (const ns::GameObject* page = resultPage()) {
-    m.resultShown = true;
-    m.resultTexts.clear();
-    for (const ns::UIText* t : page->getComponentsInChildren<ns::UIText>())
-      m.resultTexts.emplace_back(pathBelow(t->gameObject(), *page), t->text);
-    for (const auto& [path, text] : m.resultTexts) {
-      if (outcome.empty() && text == kWonTitle) outcome = "won";
-      if (outcome.empty() && text == kLostTitle) outcome = "lost";
-    }
+void RunLog::observeResultPage(MissionRecord& m) {
+  const ns::GameObject* page = resultPage();
+  if (!page) return;
+  m.resultShown = true;
+  m.resultTexts.clear();
+  for (const ns::UIText* t : page->getComponentsInChildren<ns::UIText>())
+    m.resultTexts.emplace_back(pathBelow(t->gameObject(), *page), t->text);
+}
+
+void RunLog::take(const ns::GameEvent& e, double now) {
+  if (const auto* scene = std::get_if<ns::event::SceneLoaded>(&e)) {
+    ++sceneLoads_;
+    record(now, "scene_loaded", {{"scene", scene->scene}});
+  } else if (const auto* won = std::get_if<ns::event::MissionWon>(&e)) {
+    takeOutcome("won", won->level, now);
+  } else if (const auto* lost = std::get_if<ns::event::MissionLost>(&e)) {
+    takeOutcome("lost", lost->level, now);
+  } else if (const auto* coins = std::get_if<ns::event::CoinsAdded>(&e)) {
+    record(now, "coins_added", {{"amount", coins->amount}, {"total", coins->total}});
+  } else if (const auto* url = std::get_if<ns::event::AddressOpened>(&e)) {
+    record(now, "url_opened", {{"address", url->address}});
+  } else if (const auto* ad = std::get_if<ns::event::AdShown>(&e)) {
+    record(now, "ad_shown", {{"network", ad->network}, {"kind", ad->kind}});
+  } else if (const auto* share = std::get_if<ns::event::ShareSent>(&e)) {
+    record(now, "share_sent", {{"channel", share->channel}});
+  } else if (const auto* popup = std::get_if<ns::event::PopupOpened>(&e)) {
+    record(now, "popup_opened", {{"popup", popup->popup}});
+  } else if (const auto* killcam = std::get_if<ns::event::KillcamStarted>(&e)) {
+    const int level = missions_.empty() ? 0 : missions_.back().level;
+    record(now, "killcam_started", {{"level", level}, {"target", killcam->target}});
   }
-  if (m.outcome != "none" || outcome.empty()) return;
+  // Kills, page changes and the rest stay out of the report: its missions already count them.
+}
+
+// A mission's first outcome stands; one told again after its result page (a bite after the win)
+// changes nothing.
+void RunLog::takeOutcome(const char* outcome, int level, double now) {
+  if (missions_.empty() || !level_ || missions_.back().outcome != "none") return;
+  MissionRecord& m = missions_.back();
   m.outcome = outcome;
-  record(now, outcome == "won" ? "mission_won" : "mission_lost", {{"level", m.level}});
-}
-
-void RunLog::observeCoins(ns::World& world, double now) {
-  const auto* store = world.system<ns::KeyValueStore>();
-  // Coins change only through the store's writes: with none since the last look there is nothing new.
-  if (!store || (store == storeSeen_ && store->writeCount() == writesSeen_)) return;
-  storeSeen_ = store;
-  writesSeen_ = store->writeCount();
-  const std::int64_t total = GameEnums::totalCoins(*store);
-  if (total > coins_) record(now, "coins_added", {{"amount", total - coins_}, {"total", total}});
-  coins_ = total;
+  record(now, m.outcome == "won" ? "mission_won" : "mission_lost", {{"level", level}});
 }
 
 namespace {
@@ -164,6 +144,7 @@ RunLog::Json profileJson(const ns::World& world) {
 
 RunLog::Json RunLog::report(ns::World& world, double runTime, long frames, Json automation) const {
   RunLog last = *this;  // what the final frame changed is still to be seen
+  last.inbox_ = std::make_shared<std::vector<ns::GameEvent>>(*inbox_);
   last.observe(world, runTime);
   Json missions = Json::array();
   for (const MissionRecord& m : last.missions_) missions.push_back(missionJson(m));

@@ -1,11 +1,14 @@
 #pragma once
 // What a run did, as the report tells it: scene loads, missions with their outcome, coins, and
-// the JSON report itself. Everything is read from the world between frames.
+// the JSON report itself. Outcomes, coins and scene loads come from the world's game events; the
+// mission being played and its result page are watched between frames.
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/core/GameEvents.h"
 #include "platform/core/Ref.h"
 
 namespace ns {
@@ -31,10 +34,10 @@ class RunLog {
  public:
   using Json = nlohmann::ordered_json;
 
-  /// Watches the world before a frame runs; `now` is the unscaled run time (s).
+  /// Watches the world before a frame runs; `now` is the unscaled run time (s). The game events
+  /// published since the last look are recorded at `now`, in the order they were published.
   void observe(ns::World& world, double now);
-  /// Adds an event at `time`. Scene loads, mission outcomes and coins are observed here; later
-  /// services add "url_opened", "ad_shown", "share_sent" and "popup_opened" through this call.
+  /// Adds an event at `time` to the report.
   void record(double time, std::string type, Json fields = Json::object());
 
   /// Scene loads seen so far (the scene the run started in counts).
@@ -48,20 +51,19 @@ class RunLog {
   Json report(ns::World& world, double runTime, long frames, Json automation) const;
 
  private:
-  void observeScenes(ns::World& world, double now);
-  void observeMission(ns::World& world, double now);
-  void observeOutcome(ns::World& world, double now, MissionRecord& m);
-  void observeCoins(ns::World& world, double now);
+  void observeMission(ns::World& world);
+  void observeResultPage(MissionRecord& m);
+  void take(const ns::GameEvent& e, double now);
+  void takeOutcome(const char* type, int level, double now);
 
   std::vector<Json> events_;
   std::vector<MissionRecord> missions_;
   ns::Ref<LevelDetails> level_;  // the director of the mission being watched
-  std::size_t scenesSeen_ = 0;   // entries of the scene watch already turned into events
   int sceneLoads_ = 0;
   bool started_ = false;
-  std::int64_t coins_ = 0;
-  const void* storeSeen_ = nullptr;  // the store and its write count when coins were last read
-  std::uint64_t writesSeen_ = 0;
+  // Events published since the last look; shared so that the copy the report takes sees them too.
+  std::shared_ptr<std::vector<ns::GameEvent>> inbox_ = std::make_shared<std::vector<ns::GameEvent>>();
+  std::shared_ptr<ns::GameEvents::Subscription> subscription_;
 };
 
 /// Rounds to milliseconds (times) or thousandths, so reports compare byte for byte.

@@ -37,6 +37,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/FieldCodecFwd.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/RenderSettings.h"
@@ -130,6 +131,9 @@ class World {
   }
   /// A resource (assets/resources/NAME.json) as a template to copy; nullptr (logged) on error.
   const GameObject* resource(std::string_view name);
+  /// "A -> B -> A" when loading resource `name` now would close a cycle of resources that instance
+  /// or refer to each other ("instance", "@Name"); empty otherwise.
+  std::string resourceCycle(std::string_view name) const;
 
   // --- clocks, services ---
   Time& time() { return time_; }
@@ -140,6 +144,8 @@ class World {
   Timers& timers() { return timers_; }
   RoutineScheduler& routines() { return routines_; }
   RenderSettings& renderSettings() { return renderSettings_; }
+  /// What happened in the run, as the game's components tell it.
+  GameEvents& events() { return events_; }
 
   template <class S>
   S& addSystem(std::unique_ptr<S> s) {
@@ -181,6 +187,7 @@ class World {
   }
   void notifySceneLoaded(const std::string& name) {
     for (auto& s : systems_) s->sceneLoaded(*this, name);
+    events_.publish(event::SceneLoaded{name});
   }
   /// Destroys at once every root not kept across scenes (scene change).
   void destroySceneObjects();
@@ -231,6 +238,7 @@ class World {
   RoutineScheduler routines_;
   SceneManager scenes_;
   RenderSettings renderSettings_;
+  GameEvents events_;
   bool clockRunning_ = true;
   float fixedAccumulator_ = 0;
 
@@ -256,6 +264,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // torn down, freed once no pass can see them
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::unordered_map<std::string, std::unique_ptr<GameObject>> templates_;
+  std::vector<std::string> resourcesLoading_;  // resources being built, outermost first
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
 };

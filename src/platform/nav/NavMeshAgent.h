@@ -30,8 +30,8 @@ class NavMeshAgent : public Component {
   /// Moves the agent to the mesh point nearest `position` at once, dropping its path.
   bool warp(const Vec3& position);
 
-  /// Distance along the path to the destination; 0 without a destination; the straight-line
-  /// distance while the path is still being searched or when none reaches the destination.
+  /// Distance along the path to the destination, units; infinity without a destination or while
+  /// the path is still being searched; the straight-line distance when none reaches the destination.
   float remainingDistance() const;
   bool hasPath() const;
   bool pathPending() const;

@@ -12,11 +12,11 @@ namespace ns {
 
 NS_REGISTER_COMPONENT(CharacterMover) {
   t.field("center", &Collider::center);
-  t.field("radius", &CharacterMover::radius);
-  t.field("height", &CharacterMover::height);
-  t.field("slopeLimit", &CharacterMover::slopeLimit);
-  t.field("stepOffset", &CharacterMover::stepOffset);
-  t.field("skinWidth", &CharacterMover::skinWidth);
+  t.field("radius", &CharacterMover::radius, {0.01, 100});
+  t.field("height", &CharacterMover::height, {0.01, 100});
+  t.field("slopeLimit", &CharacterMover::slopeLimit, {0, 90});
+  t.field("stepOffset", &CharacterMover::stepOffset, {0, 100});
+  t.field("skinWidth", &CharacterMover::skinWidth, {0, 10});
 }
 
 namespace {

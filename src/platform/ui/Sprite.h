@@ -22,10 +22,13 @@ class Sprite {
 
   /// Decodes a PNG (or JPEG) file; throws std::runtime_error naming the file and what was wrong.
   static std::shared_ptr<const Sprite> load(const std::filesystem::path& file);
-  /// Decodes encoded picture bytes (a download); `what` names the source in errors. Throws like load.
-  static std::shared_ptr<const Sprite> decode(const std::uint8_t* data, std::size_t size, std::string_view what);
-  static std::shared_ptr<const Sprite> decode(const std::vector<std::uint8_t>& bytes, std::string_view what) {
-    return decode(bytes.data(), bytes.size(), what);
+  /// Decodes encoded picture bytes (a download); `what` names the source in errors. A picture wider
+  /// or taller than `maxSide` pixels is refused from its header, before decoding. Throws like load.
+  static std::shared_ptr<const Sprite> decode(const std::uint8_t* data, std::size_t size, std::string_view what,
+                                              int maxSide = kMaxSide);
+  static std::shared_ptr<const Sprite> decode(const std::vector<std::uint8_t>& bytes, std::string_view what,
+                                              int maxSide = kMaxSide) {
+    return decode(bytes.data(), bytes.size(), what, maxSide);
   }
 
   int width() const { return width_; }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "NavFixture.h"
 
@@ -52,6 +53,21 @@ TEST_F(Agents, WalkAroundAWallWithRemainingDistanceFallingToZero) {
   EXPECT_LE(rises, 3) << "remaining distance should fall steadily";
   w.tw.seconds(1);
   EXPECT_LT(glm::length(a.velocity()), 0.05f) << "an arrived agent holds still";
+}
+
+TEST_F(Agents, NoDestinationOrAPathStillSearchedIsNoDistance) {
+  ASSERT_TRUE(w.build());
+  ns::NavMeshAgent& a = w.agentAt({0, 0, -6});
+  w.tw.frames(1);
+  EXPECT_TRUE(std::isinf(a.remainingDistance())) << "no destination is not arrival";
+  ASSERT_TRUE(a.setDestination({0, 0, -5}));  // one unit away, but no path yet
+  ASSERT_TRUE(a.pathPending());
+  EXPECT_TRUE(std::isinf(a.remainingDistance()));
+  w.tw.frames(2);
+  ASSERT_TRUE(a.hasPath());
+  EXPECT_NEAR(a.remainingDistance(), 1.0f, 0.2f);
+  a.resetPath();
+  EXPECT_TRUE(std::isinf(a.remainingDistance()));
 }
 
 TEST_F(Agents, UnreachableDestinationsLeaveTheAgentStandingWithOneLogLine) {
