@@ -62,10 +62,18 @@ ns::WindowSettings windowSettings(const Settings& s, bool hidden, bool fixedSize
   return w;
 }
 
-// The first scene: --scene, or the game scene at --level / --gun (level 1 by default).
+// The first scene: --scene; the game scene at --level / --gun; else the start-up scene (build
+// index 0), which opens the menu.
+std::string firstSceneName(ns::World& world, const Options& o) {
+  if (!o.scene.empty()) return o.scene;
+  if (o.level || o.gun) return kGameScene;
+  const auto& build = world.scenes().buildList();
+  return build.empty() ? std::string() : build.front();
+}
+
 int openFirstScene(ns::World& world, const Options& o) {
   if (!world.scenes().loadBuildList()) return 1;
-  const std::string first = o.scene.empty() ? kGameScene : o.scene;
+  const std::string first = firstSceneName(world, o);
   if (world.scenes().indexOf(first) < 0) {
     std::cerr << fmt::format("nightscope: no scene named '{}'; the build list has: {}\n", first,
                              fmt::join(world.scenes().buildList(), ", "));

@@ -42,7 +42,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       ->check(finiteIn(1.0, 10000.0));
   app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::Range(0L, 1000000000L));
   app.add_option("--seconds", o.seconds, "Stop after this many seconds of run time")->check(finiteIn(0, kMaxSeconds));
-  app.add_option("--scene", o.scene, "Start in this scene instead of the game scene");
+  app.add_option("--scene", o.scene, "Start in this scene instead of the start-up scene (which opens the menu)");
   app.add_option("--level", o.level, "Start the game scene at this level (1-based)");
   app.add_option("--gun", o.gun, "Start the game scene with this gun (1-based)");
   app.add_flag("--mute", o.mute, "No sound");

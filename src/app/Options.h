@@ -12,7 +12,7 @@ struct Options {
   double fps = 60;                ///< frame rate of fixed steps (headless, or a script or the bot)
   std::optional<long> frames;     ///< stop after this many frames
   std::optional<double> seconds;  ///< stop after this much run time
-  std::string scene;              ///< start in this scene instead of "GameScene"
+  std::string scene;              ///< start in this scene instead of the start-up scene
   std::string logLevel = "info";
   bool mute = false;       ///< no sound device
   std::string screenshot;  ///< PNG written at screenshotAt seconds of run time

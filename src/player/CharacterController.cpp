@@ -83,16 +83,9 @@ void CharacterController::onDestroy() {
 void CharacterController::chooseGunAndLevel() {
   ns::KeyValueStore& store = profileStore(world());
   if (PageHandler::cameFromMenu) {
-    if (GunSelection* guns = GunSelection::_instance.get()) {
-      GameEnums::setCurrentGun(store, guns->gunIndex);
-    } else {
-      logError("opened from the menu but no gun page exists; keeping the stored gun");
-    }
-    if (MissionSelection* missions = MissionSelection::_instance.get()) {
-      GameEnums::setCurrentLevel(store, missions->lvlNumber - 1);
-    } else {
-      logError("opened from the menu but no mission page exists; keeping the stored level");
-    }
+    // The menu's last choices outlive the menu scene (its pages are gone by now).
+    GameEnums::setCurrentGun(store, GunSelection::chosenGun);
+    GameEnums::setCurrentLevel(store, MissionSelection::chosenLevel - 1);
   } else {
     GameEnums::setCurrentGun(store, myGun - 1);
     GameEnums::setCurrentLevel(store, myLevel - 1);

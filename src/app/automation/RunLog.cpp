@@ -102,6 +102,9 @@ void RunLog::take(const ns::GameEvent& e, double now) {
     record(now, "share_sent", {{"channel", share->channel}});
   } else if (const auto* popup = std::get_if<ns::event::PopupOpened>(&e)) {
     record(now, "popup_opened", {{"popup", popup->popup}});
+  } else if (const auto* killcam = std::get_if<ns::event::KillcamStarted>(&e)) {
+    const int level = missions_.empty() ? 0 : missions_.back().level;
+    record(now, "killcam_started", {{"level", level}, {"target", killcam->target}});
   }
   // Kills, page changes and the rest stay out of the report: its missions already count them.
 }

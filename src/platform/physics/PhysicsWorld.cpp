@@ -113,28 +113,24 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
-  for (auto& b : bodies) {
+  bodies.forEach([&](BodySlot& b) {
     if (b.inWorld) dynamics.removeRigidBody(b.body.get());
     if (b.comp) b.comp->physics_ = nullptr;
-  }
-  for (auto& s : colliders) {
+  });
+  colliders.forEach([&](ColliderSlot& s) {
     if (s.object) dynamics.removeCollisionObject(s.object.get());
     if (s.comp) s.comp->physics_ = nullptr;
-  }
+  });
 }
 
 ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) {
-  if (h.kind != PhysicsHandle::Kind::Collider || h.index >= colliders.size()) return nullptr;
-  ColliderSlot& s = colliders[h.index];
-  return s.live && s.generation == h.generation ? &s : nullptr;
+  return h.kind == PhysicsHandle::Kind::Collider ? colliders.get({h.index, h.generation}) : nullptr;
 }
 const ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) const {
   return const_cast<PhysicsWorldImpl*>(this)->collider(h);
 }
 BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) {
-  if (h.kind != PhysicsHandle::Kind::Body || h.index >= bodies.size()) return nullptr;
-  BodySlot& b = bodies[h.index];
-  return b.live && b.generation == h.generation ? &b : nullptr;
+  return h.kind == PhysicsHandle::Kind::Body ? bodies.get({h.index, h.generation}) : nullptr;
 }
 const BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) const {
   return const_cast<PhysicsWorldImpl*>(this)->body(h);
@@ -226,28 +222,14 @@ btTransform PhysicsWorldImpl::colliderPose(const ColliderSlot& s) const {
 
 PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
   world = &c.world();
-  int i;
-  if (!freeColliders.empty()) {
-    i = freeColliders.back();
-    freeColliders.pop_back();
-  } else {
-    i = static_cast<int>(colliders.size());
-    colliders.emplace_back();
-  }
-  ColliderSlot& s = colliders[i];
+  const Handle slot = colliders.add();
+  const int i = static_cast<int>(slot.index);
+  ColliderSlot& s = colliders[slot.index];
   s.comp = &c;
-  s.live = true;
   s.character = c.isCharacter();
-  s.body = -1;
-  s.inCompound = false;
-  s.posed = false;
-  s.settled = false;
-  s.restsStatic = false;
-  s.velocity = Vec3(0);
   buildShape(s, c.transform().lossyScale());
   s.trigger = s.key.trigger;
-  ++liveColliders;
-  c.handle_ = {PhysicsHandle::Kind::Collider, static_cast<std::uint32_t>(i), s.generation};
+  c.handle_ = {PhysicsHandle::Kind::Collider, slot.index, slot.generation};
   attach(i);
   dirty = true;
   return c.handle_;
@@ -261,13 +243,9 @@ void PhysicsWorldImpl::removeCollider(const PhysicsHandle& h) {
   std::erase_if(pairs, [i](const auto& p) {
     return static_cast<int>(p.first >> 32) == i || static_cast<int>(p.first & 0xffffffffu) == i;
   });
-  s->shape.reset();
+  s->shape.reset();  // before the triangles it may point at
   s->meshData.reset();
-  s->comp = nullptr;
-  s->live = false;
-  ++s->generation;
-  freeColliders.push_back(i);
-  --liveColliders;
+  colliders.remove({h.index, h.generation});
   dirty = true;
 }
 
@@ -349,20 +327,10 @@ void PhysicsWorldImpl::detach(int slot) {
 
 PhysicsHandle PhysicsWorldImpl::addBody(Rigidbody& rb) {
   world = &rb.world();
-  int i;
-  if (!freeBodies.empty()) {
-    i = freeBodies.back();
-    freeBodies.pop_back();
-  } else {
-    i = static_cast<int>(bodies.size());
-    bodies.emplace_back();
-  }
-  BodySlot& b = bodies[i];
+  const Handle slot = bodies.add();
+  const int i = static_cast<int>(slot.index);
+  BodySlot& b = bodies[slot.index];
   b.comp = &rb;
-  b.live = true;
-  b.dirty = true;
-  b.posed = false;
-  b.children.clear();
   b.placeholder = std::make_unique<btSphereShape>(0.05f);
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.placeholder.get());
   b.body = std::make_unique<btRigidBody>(info);
@@ -370,8 +338,7 @@ PhysicsHandle PhysicsWorldImpl::addBody(Rigidbody& rb) {
   b.body->setUserIndex2(kKindBody);
   b.body->setLinearVelocity(toBt(rb.velocity_));
   b.body->setAngularVelocity(toBt(rb.angularVelocity_));
-  rb.handle_ = {PhysicsHandle::Kind::Body, static_cast<std::uint32_t>(i), b.generation};
-  ++liveBodies;
+  rb.handle_ = {PhysicsHandle::Kind::Body, slot.index, slot.generation};
   // Colliders already registered below this object now belong to it (unless a nearer body holds them).
   for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>(true)) {
     const ColliderSlot* cs = collider(c->handle_);
@@ -391,20 +358,15 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
   b->comp->velocity_ = toGlm(b->body->getLinearVelocity());
   b->comp->angularVelocity_ = toGlm(b->body->getAngularVelocity());
   std::vector<int> owned;
-  for (std::size_t ci = 0; ci < colliders.size(); ++ci)
-    if (colliders[ci].live && colliders[ci].body == i) owned.push_back(static_cast<int>(ci));
+  for (std::size_t ci = 0; ci < colliders.slotCount(); ++ci)
+    if (colliders.liveAt(ci) && colliders[ci].body == i) owned.push_back(static_cast<int>(ci));
   for (int ci : owned) detach(ci);
   if (b->inWorld) dynamics.removeRigidBody(b->body.get());
   b->inWorld = false;
-  b->live = false;
-  ++b->generation;
-  b->comp = nullptr;
-  b->body.reset();
+  b->body.reset();  // before the shapes it is made of
   b->compound.reset();
   b->placeholder.reset();
-  b->children.clear();
-  freeBodies.push_back(i);
-  --liveBodies;
+  bodies.remove({h.index, h.generation});
   for (int ci : owned) attach(ci);  // to an ancestor's body, or on their own
   dirty = true;
 }
@@ -412,15 +374,15 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
 // ---------------------------------------------------------------- impl: sync
 
 void PhysicsWorldImpl::sync(bool includeStatic) {
-  for (std::size_t b = 0; b < bodies.size(); ++b)
-    if (bodies[b].live) syncBody(static_cast<int>(b));
+  for (std::size_t b = 0; b < bodies.slotCount(); ++b)
+    if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
   if (world && world->staticChanges_ != staticChangesSeen) {
     staticChangesSeen = world->staticChanges_;  // an object changed its role: look at every slot again
-    for (auto& c : colliders) c.restsStatic = false;
+    colliders.forEach([](ColliderSlot& c) { c.restsStatic = false; });
   }
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
+  for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
-    if (c.live && !c.inCompound && (includeStatic || !c.restsStatic))
+    if (colliders.liveAt(i) && !c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic);
   }
   retiredShapes.clear();
@@ -600,8 +562,9 @@ void PhysicsWorldImpl::rebuildBody(int bi) {
 }
 
 void PhysicsWorldImpl::writeBack() {
-  for (auto& b : bodies) {
-    if (!b.live || !b.inWorld || b.kinematic || !b.body->isActive()) continue;
+  for (std::size_t bi = 0; bi < bodies.slotCount(); ++bi) {
+    BodySlot& b = bodies[bi];
+    if (!bodies.liveAt(bi) || !b.inWorld || b.kinematic || !b.body->isActive()) continue;
     const btTransform& wt = b.body->getWorldTransform();
     Transform& t = b.comp->transform();
     t.setPosition(toGlm(wt.getOrigin()));
@@ -610,9 +573,10 @@ void PhysicsWorldImpl::writeBack() {
     b.writtenRot = t.rotation();
   }
   // Triggers and meshes riding on a dynamic body follow it now, not a step late.
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
+  for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     ColliderSlot& s = colliders[i];
-    if (s.live && s.object && s.body >= 0 && !bodies[s.body].kinematic) syncStandalone(static_cast<int>(i), true);
+    if (colliders.liveAt(i) && s.object && s.body >= 0 && !bodies[s.body].kinematic)
+      syncStandalone(static_cast<int>(i), true);
   }
 }
 
@@ -737,8 +701,9 @@ void PhysicsWorldImpl::gatherAndReport() {
 void PhysicsWorldImpl::step(World& w, float dt) {
   world = &w;
   sync(false);
-  for (auto& b : bodies)
-    if (b.live && b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
+  bodies.forEach([](BodySlot& b) {
+    if (b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
+  });
   dynamics.stepSimulation(dt, 0);
   ++stepCount;
   writeBack();
@@ -820,8 +785,8 @@ bool PhysicsWorld::alive(const PhysicsHandle& h) const {
   return h.kind == PhysicsHandle::Kind::Body ? impl_->body(h) != nullptr : impl_->collider(h) != nullptr;
 }
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
-std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::fixedStep(World& world, float dt) { impl_->step(world, dt); }
 
