@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "missions/AmmoDisplay.h"
 #include "missions/GameUiManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
@@ -35,7 +36,7 @@ NS_REGISTER_COMPONENT(genericShooter) {
   t.field("readySound", &genericShooter::readySound);
   t.field("reloadSound", &genericShooter::reloadSound);
   t.field("ammoToReload", &genericShooter::ammoToReload);
-  t.field("projectilecount", &genericShooter::projectilecount);
+  t.field("projectilecount", &genericShooter::projectilecount, {0, 1000});
   t.field("inaccuracy", &genericShooter::inaccuracy);
   t.field("spreadNormal", &genericShooter::spreadNormal);
   t.field("spreadAim", &genericShooter::spreadAim);
@@ -153,6 +154,7 @@ void genericShooter::onUpdate() {
   const bool fireHeld = (input && input->getKey(ns::Key::F)) || GameUiManager::Enableshoot;
   if (fireHeld && canfire && !isreloading) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
+  if (AmmoDisplay* hud = AmmoDisplay::instance.get()) hud->showAmmo(currentammo, ammo, isreloading, frame);
 }
 
 void genericShooter::glideFieldsOfView(float dt) {
