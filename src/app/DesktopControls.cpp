@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/store/SettingsService.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -28,10 +29,22 @@ bool DesktopControls::playing(const ns::World& world) {
 }
 
 void DesktopControls::beginFrame(ns::World& world, float) {
+  followSettings(world);
   applySceneSettings(world);
   if (!sdl_) return;
   capture(world);
   fireAndZoom(world);
+}
+
+// A settings page changed the settings: the listener volume and the crosshair follow at once; the
+// group volumes apply to the sounds that appear from now on.
+void DesktopControls::followSettings(ns::World& world) {
+  const auto* service = world.system<ns::SettingsService>();
+  if (!service || service->revision() == settingsSeen_) return;
+  settingsSeen_ = service->revision();
+  settings_ = service->settings();
+  tinted_ = false;
+  listenerSet_ = false;
 }
 
 void DesktopControls::sceneUnloading(ns::World&) {
@@ -40,6 +53,7 @@ void DesktopControls::sceneUnloading(ns::World&) {
   if (firing_) GameUiManager::Enableshoot = false;
   firing_ = false;
   released_ = false;
+  swallowClick_ = false;
 }
 
 void DesktopControls::capture(ns::World& world) {
@@ -49,8 +63,12 @@ void DesktopControls::capture(ns::World& world) {
     const GameUiManager* hud = GameUiManager::instance.get();
     // Without a pause page Escape frees the cursor; a click takes it back.
     if (input->backKeyDown() && !(hud && hud->pausePage) && captured_) released_ = true;
-    if (released_ && !captured_ && input->getMouseButtonDown(0)) released_ = false;
+    if (released_ && !captured_ && input->getMouseButtonDown(0)) {
+      released_ = false;
+      swallowClick_ = true;  // the click that takes the cursor back is not a shot
+    }
   }
+  if (swallowClick_ && !(input && input->getMouseButton(0))) swallowClick_ = false;
   captured_ = play && !released_;
   sdl_->setLookCapture(captured_);
   const float scale = GameUiManager::Enablezoom ? settings_.scopeSensitivity : settings_.lookSensitivity;
@@ -62,7 +80,7 @@ void DesktopControls::capture(ns::World& world) {
 void DesktopControls::fireAndZoom(ns::World& world) {
   const ns::Input* input = world.system<ns::Input>();
   GameUiManager* hud = GameUiManager::instance.get();
-  const bool mouseFire = captured_ && input && input->getMouseButton(0);
+  const bool mouseFire = captured_ && !swallowClick_ && input && input->getMouseButton(0);
   const bool fire = hud && playing(world) && (mouseFire || sdl_->gamepadFireHeld());
   if (fire != firing_) {
     GameUiManager::Enableshoot = fire;
@@ -73,7 +91,11 @@ void DesktopControls::fireAndZoom(ns::World& world) {
 }
 
 void DesktopControls::applySceneSettings(ns::World& world) {
-  if (auto* audio = world.system<ns::AudioSystem>()) audio->setListenerVolume(settings_.masterVolume);
+  // Set once (and again when the settings change), so the menu's sound switch holds in between.
+  if (auto* audio = world.system<ns::AudioSystem>(); audio && !listenerSet_) {
+    audio->setListenerVolume(settings_.masterVolume);
+    listenerSet_ = true;
+  }
   GameUiManager* hud = GameUiManager::instance.get();
   if (hud && !tinted_) {
     tinted_ = true;

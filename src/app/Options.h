@@ -21,8 +21,10 @@ struct Options {
   std::optional<int> gun;    ///< 1-based gun of the game scene
   std::string script;        ///< JSON steps to play
   bool autoplay = false;
-  int missions = 1;       ///< missions the autoplay bot plays
-  std::string report;     ///< JSON report written at exit
+  int missions = 1;    ///< missions the autoplay bot plays
+  std::string report;  ///< JSON report written at exit
+  int width = 0;       ///< --size: window or frame size for this run; 0: the settings' (1280x720 headless)
+  int height = 0;
   std::string configUrl;  ///< address of the remote configuration document (over settings.json)
   bool offline = false;   ///< the network reads unreachable
   std::string netFolder;  ///< downloads answer from this folder's files (deterministic runs)

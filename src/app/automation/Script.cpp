@@ -5,11 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 
 namespace automation {
 namespace {
@@ -248,16 +249,13 @@ Step parseStep(const json& step) {
 }  // namespace
 
 std::optional<std::vector<Step>> parseScript(std::string_view text, const std::string& source, std::string& error) {
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    error = fmt::format("{}: not valid JSON (byte {})", source, e.byte);
-    return std::nullopt;
-  } catch (const json::exception& e) {  // a number too large for a double
-    error = fmt::format("{}: not valid JSON ({})", source, e.what());
+  std::string why;
+  auto parsed = ns::parseJson(text, ns::kScriptJsonDepth, why);
+  if (!parsed) {
+    error = fmt::format("{}: {}", source, why);
     return std::nullopt;
   }
+  const json& doc = *parsed;
   if (!doc.is_array()) {
     error = fmt::format("{}: a script is a JSON array of steps", source);
     return std::nullopt;
@@ -276,14 +274,14 @@ std::optional<std::vector<Step>> parseScript(std::string_view text, const std::s
 }
 
 std::optional<std::vector<Step>> loadScript(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = fmt::format("{}: cannot read the script file", file.string());
+  constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+  std::string why;
+  const auto text = ns::readRegularFile(file, kMaxScriptBytes, why);
+  if (!text) {
+    error = fmt::format("{}: cannot read the script file: it {}", file.string(), why);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScript(text.str(), file.string(), error);
+  return parseScript(*text, file.string(), error);
 }
 
 std::string_view aimPartName(AimPart part) {

@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/detail/AudioBackend.h"
+#include "platform/core/HandlePool.h"
 #include "platform/core/Log.h"
 
 namespace ns {
@@ -43,12 +44,12 @@ class MixerBackend : public AudioBackend {
     Mix_QuerySpec(&freq_, &format_, &channels);
     channels_ = channels;
     frameBytes_ = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format_) / 8 * channels_);
-    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)));
+    channelCount_ = Mix_AllocateChannels(kInitialChannels);
     driver_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?";
   }
   ~MixerBackend() override {
     Mix_HaltChannel(-1);
-    slots_.clear();
+    voices_ = {};
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -70,26 +71,26 @@ class MixerBackend : public AudioBackend {
     std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(
         Mix_QuickLoad_RAW(buf->bytes.data() + skip, static_cast<Uint32>(buf->bytes.size() - skip)));
     if (!chunk) return {};
-    int ch = Mix_PlayChannel(-1, chunk.get(), loop ? -1 : 0);
-    if (ch < 0 && growChannels()) ch = Mix_PlayChannel(-1, chunk.get(), loop ? -1 : 0);
-    if (ch < 0) return {};
-    Slot& s = slots_[static_cast<std::size_t>(ch)];
-    s.chunk = std::move(chunk);  // the previous voice of this channel had finished
+    // A voice's slot is its mixer channel: a free slot is a channel no voice holds.
+    const Handle h = voices_.add();
+    const int ch = static_cast<int>(h.index);
+    if ((ch >= channelCount_ && !growChannels(ch + 1)) || Mix_PlayChannel(ch, chunk.get(), loop ? -1 : 0) < 0) {
+      voices_.remove(h);
+      return {};
+    }
+    Slot& s = voices_[h.index];
+    s.chunk = std::move(chunk);
     s.buffer = buf;
-    s.active = true;
-    s.pausedSelf = false;
-    s.gain = -1;
-    ++s.generation;
-    const AudioVoice v{ch, s.generation};
+    const AudioVoice v{ch, h.generation};
     setGain(v, gain);
     if (allPaused_) Mix_Pause(ch);
     return v;
   }
 
   void stop(AudioVoice v) override {
-    if (Slot* s = slot(v)) {
+    if (slot(v)) {
       Mix_HaltChannel(v.slot);
-      release(*s);
+      voices_.remove(handleOf(v));
     }
   }
   void setGain(AudioVoice v, float gain) override {
@@ -110,24 +111,24 @@ class MixerBackend : public AudioBackend {
   void setAllPaused(bool paused) override {
     if (paused == allPaused_) return;
     allPaused_ = paused;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (!slots_[i].active) continue;
+    for (std::size_t i = 0; i < voices_.slotCount(); ++i) {
+      if (!voices_.liveAt(i)) continue;
       if (paused)
         Mix_Pause(static_cast<int>(i));
-      else if (!slots_[i].pausedSelf)
+      else if (!voices_[i].pausedSelf)
         Mix_Resume(static_cast<int>(i));
     }
   }
   void collect() override {
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].active && !Mix_Playing(static_cast<int>(i))) release(slots_[i]);
+    for (std::size_t i = 0; i < voices_.slotCount(); ++i)
+      if (voices_.liveAt(i) && !Mix_Playing(static_cast<int>(i))) voices_.remove(voices_.handleAt(i));
     trimCache();
   }
   std::size_t convertedBytes() const override { return cacheBytes_; }
   int activeVoices() const override {
     int n = 0;
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].active && Mix_Playing(static_cast<int>(i))) ++n;
+    for (std::size_t i = 0; i < voices_.slotCount(); ++i)
+      if (voices_.liveAt(i) && Mix_Playing(static_cast<int>(i))) ++n;
     return n;
   }
 
@@ -138,9 +139,7 @@ class MixerBackend : public AudioBackend {
   struct Slot {
     std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;
     std::shared_ptr<Buffer> buffer;
-    std::uint32_t generation = 0;
     float gain = -1;
-    bool active = false;
     bool pausedSelf = false;
   };
   struct CacheEntry {
@@ -148,21 +147,16 @@ class MixerBackend : public AudioBackend {
     std::shared_ptr<Buffer> buffer;
   };
 
-  Slot* slot(AudioVoice v) {
-    if (v.slot < 0 || static_cast<std::size_t>(v.slot) >= slots_.size()) return nullptr;
-    Slot& s = slots_[static_cast<std::size_t>(v.slot)];
-    return s.active && s.generation == v.generation ? &s : nullptr;
-  }
-  static void release(Slot& s) {
-    s.chunk.reset();
-    s.buffer.reset();
-    s.active = false;
-  }
-  bool growChannels() {
-    const int want = std::min(kMaxChannels, static_cast<int>(slots_.size()) * 2);
-    if (want <= static_cast<int>(slots_.size())) return false;
-    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(want)));
-    return true;
+  static Handle handleOf(AudioVoice v) { return {static_cast<std::uint32_t>(v.slot), v.generation}; }
+  Slot* slot(AudioVoice v) { return v.slot < 0 ? nullptr : voices_.get(handleOf(v)); }
+  // Doubles the mixer's channels (up to kMaxChannels) until there are at least `need`.
+  bool growChannels(int need) {
+    int want = std::max(1, channelCount_);
+    while (want < need) want *= 2;
+    want = std::min(kMaxChannels, want);
+    if (want < need) return false;
+    channelCount_ = Mix_AllocateChannels(want);
+    return channelCount_ >= need;
   }
 
   std::shared_ptr<Buffer> converted(const std::shared_ptr<const AudioClip>& clip, float pitch) {
@@ -206,7 +200,8 @@ class MixerBackend : public AudioBackend {
   std::size_t frameBytes_ = 4;
   std::string driver_;
   bool allPaused_ = false;
-  std::vector<Slot> slots_;  // index = mixer channel
+  HandlePool<Slot> voices_;  // index = mixer channel
+  int channelCount_ = 0;
   std::map<std::pair<const AudioClip*, int>, CacheEntry> cache_;
   std::size_t cacheBytes_ = 0;
 };

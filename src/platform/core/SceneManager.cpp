@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
@@ -23,13 +24,15 @@ SceneManager::~SceneManager() = default;
 
 bool SceneManager::loadBuildList() {
   const auto file = dir_ / "build.json";
-  std::ifstream in(file);
-  if (!in) {
-    sceneLog(LogLevel::Error, "cannot open " + file.string());
+  std::string why;
+  const auto text = readRegularFile(file, kMaxSceneBytes, why);
+  const auto doc = text ? parseJson(*text, kSceneJsonDepth, why) : std::nullopt;
+  if (!doc) {
+    sceneLog(LogLevel::Error, file.string() + ": " + why);
     return false;
   }
   try {
-    const auto j = nlohmann::json::parse(in);
+    const auto& j = *doc;
     std::vector<std::string> names;
     for (auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
     if (names.empty()) throw std::runtime_error("no scenes listed");
@@ -67,12 +70,14 @@ const nlohmann::json* findComponent(const nlohmann::json& objects, std::string_v
 std::optional<std::size_t> SceneManager::fieldLength(std::string_view scene, std::string_view type,
                                                      std::string_view field) const {
   const std::filesystem::path file = fileOf(scene);
-  std::ifstream in(file);
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (!in || doc.is_discarded() || !doc.is_object()) {
-    sceneLog(LogLevel::Error, file.string() + ": not readable as a scene file");
+  std::string why;
+  const auto text = readRegularFile(file, kMaxSceneBytes, why);
+  const auto parsed = text ? parseJson(*text, kSceneJsonDepth, why) : std::nullopt;
+  if (!parsed || !parsed->is_object()) {
+    sceneLog(LogLevel::Error, file.string() + ": not readable as a scene file" + (why.empty() ? "" : ": " + why));
     return std::nullopt;
   }
+  const nlohmann::json& doc = *parsed;
   const auto objects = doc.find("objects");
   const nlohmann::json* component = objects == doc.end() ? nullptr : findComponent(*objects, type);
   const auto it = component ? component->find(field) : nlohmann::json::const_iterator();

@@ -7,50 +7,44 @@
 
 namespace ns {
 
-Timers::OpState* Timers::state(const Component* key, const OpInfo* op) {
-  auto it = states_.find(key);
-  if (it == states_.end()) return nullptr;
-  for (auto& s : it->second)
-    if (s.op == op) return &s;
-  return nullptr;
-}
-
 const Timers::OpState* Timers::findByName(const Component& key, std::string_view name) const {
-  auto it = states_.find(&key);
-  if (it == states_.end()) return nullptr;
-  for (auto& s : it->second)
-    if (s.op->name == name && s.count > 0) return &s;
+  auto it = byTarget_.find(&key);
+  if (it == byTarget_.end()) return nullptr;
+  for (const Handle h : it->second)
+    if (const OpState* s = states_.get(h); s && s->op->name == name && s->count > 0) return s;
   return nullptr;
 }
 
 void Timers::schedule(Component& target, const OpInfo& op, float due, float interval) {
-  OpState* s = state(&target, &op);
-  if (!s) {
-    states_[&target].push_back({&op, nextGeneration_++, 0});
-    s = &states_[&target].back();
-  }
-  ++s->count;
+  std::vector<Handle>& handles = byTarget_[&target];
+  auto found = std::find_if(handles.begin(), handles.end(), [&](Handle h) { return states_.get(h)->op == &op; });
+  const Handle h = found != handles.end() ? *found : handles.emplace_back(states_.add({&target, &op, 0}));
+  ++states_.get(h)->count;
   ++pending_;
-  heap_.push_back({due, nextOrder_++, s->generation, &target, &op, interval});
+  heap_.push_back({due, nextOrder_++, h, interval});
   std::push_heap(heap_.begin(), heap_.end(), later);
 }
 
 void Timers::cancel(const Component& target, std::string_view opName) {
-  auto it = states_.find(&target);
-  if (it == states_.end()) return;
-  for (auto& s : it->second) {
-    if (s.op->name != opName) continue;
-    pending_ -= s.count;
-    s.count = 0;
-    s.generation = nextGeneration_++;  // every queued call of it is now stale
+  auto it = byTarget_.find(&target);
+  if (it == byTarget_.end()) return;
+  for (Handle& h : it->second) {
+    OpState* s = states_.get(h);
+    if (s->op->name != opName) continue;
+    pending_ -= s->count;
+    s->count = 0;
+    h = states_.renew(h);  // every queued call of it is now stale
   }
 }
 
 void Timers::cancelAll(const Component& target) {
-  auto it = states_.find(&target);
-  if (it == states_.end()) return;
-  for (auto& s : it->second) pending_ -= s.count;
-  states_.erase(it);  // queued calls find no state and are skipped
+  auto it = byTarget_.find(&target);
+  if (it == byTarget_.end()) return;
+  for (const Handle h : it->second) {
+    pending_ -= states_.get(h)->count;
+    states_.remove(h);  // queued calls find no state and are skipped
+  }
+  byTarget_.erase(it);
 }
 
 bool Timers::pending(const Component& target, std::string_view opName) const {
@@ -58,8 +52,8 @@ bool Timers::pending(const Component& target, std::string_view opName) const {
 }
 
 void Timers::settle(const Entry& e) {
-  OpState* s = state(e.target, e.op);
-  if (!s || s->generation != e.generation || s->count == 0) return;
+  OpState* s = states_.get(e.state);
+  if (!s || s->count == 0) return;
   --s->count;
   --pending_;
 }
@@ -70,9 +64,10 @@ void Timers::run(float now) {
     std::pop_heap(heap_.begin(), heap_.end(), later);
     Entry e = std::move(heap_.back());
     heap_.pop_back();
-    const OpState* s = state(e.target, e.op);
-    if (!s || s->generation != e.generation) continue;  // cancelled, or its component is gone
-    Component* c = e.target;
+    const OpState* s = states_.get(e.state);
+    if (!s) continue;  // cancelled, or its component is gone
+    Component* c = s->target;
+    const OpInfo* op = s->op;
     if (c->destroyed()) {
       settle(e);
       continue;
@@ -86,7 +81,7 @@ void Timers::run(float now) {
     } else {
       settle(e);
     }
-    e.op->call(*c, {});
+    op->call(*c, {});
   }
 }
 

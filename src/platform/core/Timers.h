@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/HandlePool.h"
 #include "platform/core/Ref.h"
 
 namespace ns {
@@ -25,33 +26,28 @@ class Timers {
   void run(float now);
 
  private:
+  // Per component and operation: how many calls are pending. Queued calls carry the handle of
+  // their state; cancelling renews the handle (or frees the state), so those calls are skipped.
+  struct OpState {
+    Component* target = nullptr;  // valid while the state exists: destruction frees the state first
+    const OpInfo* op = nullptr;
+    std::uint32_t count = 0;
+  };
   struct Entry {
     float due;
     std::uint64_t order;  // FIFO among equal due times; also marks calls added during a phase
-    std::uint64_t generation;
-    Component* target;  // valid while its state exists: destruction drops the state first
-    const OpInfo* op;
+    Handle state;
     float interval;
   };
-  // Per component and operation: the generation its pending calls carry and how many there are.
-  // Cancelling gives the operation a new generation, so its queued calls are skipped when due.
-  struct OpState {
-    const OpInfo* op;
-    std::uint64_t generation;
-    std::uint32_t count;
-  };
-  static bool later(const Entry& a, const Entry& b) {
-    return a.due != b.due ? a.due > b.due : a.order > b.order;
-  }
-  OpState* state(const Component* target, const OpInfo* op);
+  static bool later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
   const OpState* findByName(const Component& key, std::string_view name) const;
   void settle(const Entry& e);  // one pending call of `e` is over
 
   std::vector<Entry> heap_;
   std::uint64_t nextOrder_ = 0;
-  std::uint64_t nextGeneration_ = 1;
   std::size_t pending_ = 0;
-  std::unordered_map<const Component*, std::vector<OpState>> states_;
+  HandlePool<OpState> states_;
+  std::unordered_map<const Component*, std::vector<Handle>> byTarget_;
 };
 
 }  // namespace ns

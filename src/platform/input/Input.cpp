@@ -52,6 +52,7 @@ void Input::startFrame() {
   keysChanged_.fill(false);
   virtualChanged_.fill(false);
   mouseDelta_ = Vec2(0);
+  lookDelta_ = Vec2(0);
   focusChanged_ = false;
 }
 
@@ -73,6 +74,9 @@ bool Input::apply(const InputEvent& e) {
     case T::MouseMotion:
       mouseDelta_ += e.delta;
       mousePosition_ = e.position;
+      return true;
+    case T::LookMotion:
+      lookDelta_ += e.delta;
       return true;
     case T::AxisRaw:
       applyAxis(e.name, true, e.value);
@@ -175,6 +179,38 @@ void Input::buildTouches() {
     touches_.push_back(t);
     if (!multiTouch_) break;
   }
+}
+
+const std::vector<std::pair<std::string, Key>>& Input::keyActions() {
+  static const std::vector<std::pair<std::string, Key>> actions = {
+      {"Fire", Key::F}, {"Scope", Key::Z}, {"Jump", Key::Space}, {"Forward", Key::W},
+      {"Back", Key::S}, {"Left", Key::A},  {"Right", Key::D},
+  };
+  return actions;
+}
+
+bool Input::setKeyBinding(std::string_view action, Key key) {
+  for (const auto& [name, defaultKey] : keyActions()) {
+    if (name != action) continue;
+    boundTo_[static_cast<int>(defaultKey)] = key == defaultKey ? Key::None : key;
+    return true;
+  }
+  return false;
+}
+
+Key Input::keyBinding(std::string_view action) const {
+  for (const auto& [name, defaultKey] : keyActions())
+    if (name == action) return bound(defaultKey);
+  return Key::None;
+}
+
+Key Input::firstKeyDown() const {
+  for (int k = 1; k < kKeyCount; ++k) {
+    const Key key = static_cast<Key>(k);
+    if (key == Key::Mouse0 || key == Key::Mouse1 || key == Key::Mouse2) continue;
+    if (keys_[static_cast<std::size_t>(k)] && keysChanged_[static_cast<std::size_t>(k)]) return key;
+  }
+  return Key::None;
 }
 
 float Input::axisTarget(AxisId a) const {

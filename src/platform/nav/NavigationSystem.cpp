@@ -1,4 +1,5 @@
 #include "platform/nav/NavigationSystem.h"
+#include "platform/core/HandlePool.h"
 
 #include <DetourCommon.h>
 
@@ -51,8 +52,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 struct NavigationSystem::Impl {
   struct Slot {
     Ref<NavMeshAgent> agent;
-    bool used = false;
-    std::uint32_t generation = 1;
+    int self = -1;  // this slot's index in `slots`
     int crowdIdx = -1;
     bool hasTarget = false;  // a destination on the mesh was asked for and not dropped
     bool pending = false;    // waiting for its turn in the path-request budget
@@ -87,10 +87,11 @@ struct NavigationSystem::Impl {
   dtQueryFilter filter;
   std::vector<int> islands;    // connected part of the mesh per polygon (tile's first + index)
   std::vector<int> tileFirst;  // index in `islands` of each tile's first polygon, by tile index
-  std::vector<Slot> slots;
-  std::vector<int> freeSlots;
+  // One slot per attached agent; its handle also goes stale when the agent leaves the crowd.
+  HandlePool<Slot> slots;
   std::vector<int> waiting;  // slots with a path request held back, oldest first
   long updates = 0;
+  float widestRadius = 0;  // of the agents' radii this update
 
   // --- mesh ---------------------------------------------------------------
 
@@ -106,13 +107,13 @@ struct NavigationSystem::Impl {
       return false;
     }
     findIslands();
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].used) join(int(i));
+    for (std::size_t i = 0; i < slots.slotCount(); ++i)
+      if (slots.liveAt(i)) join(int(i));
     return true;
   }
 
   void dropMesh() {
-    for (std::size_t i = 0; i < slots.size(); ++i) leave(int(i));
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) leave(int(i));
     waiting.clear();
     crowd.reset();
     query.reset();
@@ -189,13 +190,37 @@ struct NavigationSystem::Impl {
 
   Slot* slotOf(const NavMeshAgent& a) {
     const int s = a.handle_.slot;
-    return s >= 0 && s < int(slots.size()) && slots[s].used && slots[s].agent.get() == &a ? &slots[s] : nullptr;
+    return s >= 0 && s < int(slots.slotCount()) && slots.liveAt(std::size_t(s)) &&
+                   slots[std::size_t(s)].agent.get() == &a
+               ? &slots[std::size_t(s)]
+               : nullptr;
   }
   const Slot* slotOf(const NavMeshAgent& a) const { return const_cast<Impl*>(this)->slotOf(a); }
-  static NavAgentHandle handleOf(int s, const Slot& slot) { return {s, slot.generation}; }
+  NavAgentHandle handleOf(int s) const { return {s, slots.handleAt(std::size_t(s)).generation}; }
 
-  dtCrowdAgentParams paramsFor(const NavMeshAgent& a, float maxSpeed) const {
-    return agentParams(crowdSettings, a.radius, a.height, maxSpeed, a.acceleration);
+  // Steering (the choice of velocity with avoidance, and the path's shortcuts) is each agent's turn once
+  // in `steeringEvery` updates, the agents taking turns by slot. Between its turns an agent keeps its
+  // velocity (no acceleration) while the crowd still moves it, keeps it on the mesh and out of the
+  // others; its turn allows that many updates' worth of acceleration.
+  bool steersNow(std::size_t slot) const {
+    const auto every = static_cast<std::size_t>(std::max(1, crowdSettings.steeringEvery));
+    return (slot + static_cast<std::size_t>(updates)) % every == 0;
+  }
+
+  dtCrowdAgentParams paramsFor(const NavMeshAgent& a, float maxSpeed, bool steers = true) const {
+    dtCrowdAgentParams p = agentParams(crowdSettings, a.radius, a.height, maxSpeed, a.acceleration);
+    const int every = std::max(1, crowdSettings.steeringEvery);
+    if (every == 1) return p;
+    if (steers) {
+      p.maxAcceleration *= static_cast<float>(every);
+    } else {
+      p.maxAcceleration = 0;
+      p.updateFlags &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS));
+      // Only overlaps matter between turns (avoidance looks further): the neighbour search shrinks to
+      // the widest overlap any agent of the crowd can have with this one.
+      p.collisionQueryRange = std::min(p.collisionQueryRange, p.radius + widestRadius + 0.01f);
+    }
+    return p;
   }
 
   void join(int s) {
@@ -221,18 +246,18 @@ struct NavigationSystem::Impl {
     slot.offMeshLogged = false;
     a->transform().setPosition(onMesh);
     slot.lastPos = a->transform().position();
-    a->handle_ = handleOf(s, slot);
+    a->handle_ = handleOf(s);
   }
 
   void leave(int s) {
     Slot& slot = slots[s];
     if (slot.crowdIdx >= 0 && crowd) crowd->removeAgent(slot.crowdIdx);
-    if (slot.crowdIdx >= 0) ++slot.generation;
+    if (slot.crowdIdx >= 0) slots.renew(slots.handleAt(std::size_t(s)));
     slot.crowdIdx = -1;
     slot.hasTarget = slot.pending = false;
     slot.remainingAt = -1;
     if (NavMeshAgent* a = slot.agent.get()) {
-      a->handle_ = handleOf(s, slot);
+      a->handle_ = handleOf(s);
       a->velocity_ = Vec3(0);
     }
   }
@@ -253,7 +278,7 @@ struct NavigationSystem::Impl {
       markUnreachable(slot, a, target, "there is no navigation mesh");
       return false;
     }
-    if (slot.crowdIdx < 0) join(int(&slot - slots.data()));
+    if (slot.crowdIdx < 0) join(slot.self);
     if (slot.crowdIdx < 0) {
       markUnreachable(slot, a, target, "the agent is off the navigation mesh");
       return false;
@@ -280,7 +305,7 @@ struct NavigationSystem::Impl {
       return true;
     }
     slot.pendingRef = ref;
-    if (!slot.pending) waiting.push_back(int(&slot - slots.data()));
+    if (!slot.pending) waiting.push_back(slot.self);
     slot.pending = true;
     return true;
   }
@@ -289,8 +314,9 @@ struct NavigationSystem::Impl {
     const int budget = crowdSettings.maxPathRequestsPerFrame;
     std::size_t done = 0;
     for (; done < waiting.size() && (budget <= 0 || int(done) < budget); ++done) {
-      Slot& slot = slots[waiting[done]];
-      if (!slot.used || !slot.pending || slot.crowdIdx < 0) continue;
+      if (!slots.liveAt(std::size_t(waiting[done]))) continue;
+      Slot& slot = slots[std::size_t(waiting[done])];
+      if (!slot.pending || slot.crowdIdx < 0) continue;
       crowd->requestMoveTarget(slot.crowdIdx, slot.pendingRef, &slot.target.x);
       slot.pending = false;
     }
@@ -382,13 +408,14 @@ struct NavigationSystem::Impl {
     return std::min(top, std::sqrt(2 * accel * left));
   }
 
-  void syncIn(Slot& slot, NavMeshAgent& a) {
+  void syncIn(Slot& slot, NavMeshAgent& a, bool steers) {
     dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
     const Vec3 pos = a.transform().position();
     if (glm::distance(pos, slot.lastPos) > 1e-4f) followTransform(slot, a, *ag, pos);
-    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a));
+    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a), steers);
     if (p.maxSpeed != slot.applied.maxSpeed || p.maxAcceleration != slot.applied.maxAcceleration ||
-        p.radius != slot.applied.radius || p.height != slot.applied.height) {
+        p.radius != slot.applied.radius || p.height != slot.applied.height ||
+        p.updateFlags != slot.applied.updateFlags) {
       crowd->updateAgentParameters(slot.crowdIdx, &p);
       slot.applied = p;
     }
@@ -402,7 +429,7 @@ struct NavigationSystem::Impl {
       return;
     }
     const std::optional<Vec3> keep = slot.hasTarget ? slot.asked : std::nullopt;
-    const int s = int(&slot - slots.data());
+    const int s = slot.self;
     leave(s);
     join(s);
     if (keep && slot.crowdIdx >= 0) request(slot, a, *keep);
@@ -431,27 +458,32 @@ struct NavigationSystem::Impl {
 
   void update(float dt) {
     dt = std::min(dt, crowdSettings.maxTimeStep);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    widestRadius = 0;
+    slots.forEach([&](Slot& slot) {
+      if (const NavMeshAgent* a = slot.agent.get())
+        widestRadius = std::max(widestRadius, agentParams(crowdSettings, a->radius, a->height, 0, 0).radius);
+    });
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
       Slot& slot = slots[i];
-      if (!slot.used) continue;
+      if (!slots.liveAt(i)) continue;
       NavMeshAgent* a = slot.agent.get();
       if (!a) continue;
       if (slot.crowdIdx < 0) join(int(i));
-      if (slot.crowdIdx >= 0) syncIn(slot, *a);
+      if (slot.crowdIdx >= 0) syncIn(slot, *a, steersNow(i));
     }
     submitWaiting();
     crowd->update(dt, nullptr);
     ++updates;
-    for (Slot& slot : slots) {
+    slots.forEach([&](Slot& slot) {
       NavMeshAgent* a = slot.agent.get();
-      if (slot.used && a && slot.crowdIdx >= 0) syncOut(slot, *a, dt);
-    }
+      if (a && slot.crowdIdx >= 0) syncOut(slot, *a, dt);
+    });
   }
 
   void rebuildCrowd() {
     if (!mesh) return;
-    std::vector<std::optional<Vec3>> targets(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    std::vector<std::optional<Vec3>> targets(slots.slotCount());
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
       if (slots[i].hasTarget) targets[i] = slots[i].asked;
       leave(int(i));
     }
@@ -461,8 +493,8 @@ struct NavigationSystem::Impl {
       logSystem(LogLevel::Error, "nav", "the crowd cannot be set up with these settings; agents stand still");
       return;
     }
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      if (!slots[i].used) continue;
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
+      if (!slots.liveAt(i)) continue;
       join(int(i));
       if (NavMeshAgent* a = slots[i].agent.get(); a && targets[i]) request(slots[i], *a, *targets[i]);
     }
@@ -477,11 +509,12 @@ NavigationSystem::NavigationSystem(NavMeshBuildSettings build, CrowdSettings cro
 }
 
 NavigationSystem::~NavigationSystem() {
-  for (auto& slot : impl_->slots)
+  impl_->slots.forEach([](Impl::Slot& slot) {
     if (NavMeshAgent* a = slot.agent.get()) {
       a->handle_ = {};
       a->nav_ = nullptr;
     }
+  });
 }
 
 const NavMeshBuildSettings& NavigationSystem::buildSettings() const { return impl_->build; }
@@ -595,14 +628,15 @@ std::optional<float> NavigationSystem::pathLength(const Vec3& from, const Vec3& 
 }
 
 bool NavigationSystem::contains(NavAgentHandle h) const {
-  const auto& s = impl_->slots;
-  return h.slot >= 0 && h.slot < int(s.size()) && s[h.slot].used && s[h.slot].generation == h.generation &&
-         s[h.slot].crowdIdx >= 0;
+  if (h.slot < 0) return false;
+  const Impl::Slot* s = impl_->slots.get({std::uint32_t(h.slot), h.generation});
+  return s && s->crowdIdx >= 0;
 }
 
 int NavigationSystem::agentCount() const {
-  return int(std::count_if(impl_->slots.begin(), impl_->slots.end(),
-                           [](const Impl::Slot& s) { return s.used && s.crowdIdx >= 0; }));
+  int n = 0;
+  impl_->slots.forEach([&](const Impl::Slot& s) { n += s.crowdIdx >= 0 ? 1 : 0; });
+  return n;
 }
 
 void NavigationSystem::animate(World&, float dt) {
@@ -625,33 +659,20 @@ void NavigationSystem::sceneUnloading(World&) { impl_->dropMesh(); }
 
 void NavigationSystem::attach(NavMeshAgent& agent) {
   if (impl_->slotOf(agent)) return;
-  int s;
-  if (!impl_->freeSlots.empty()) {
-    s = impl_->freeSlots.back();
-    impl_->freeSlots.pop_back();
-  } else {
-    s = int(impl_->slots.size());
-    impl_->slots.emplace_back();
-  }
-  Impl::Slot& slot = impl_->slots[s];
-  const std::uint32_t gen = slot.generation;
-  slot = Impl::Slot{};
-  slot.generation = gen;
-  slot.used = true;
+  const int s = int(impl_->slots.add().index);
+  Impl::Slot& slot = impl_->slots[std::size_t(s)];
+  slot.self = s;
   slot.agent = &agent;
-  agent.handle_ = Impl::handleOf(s, slot);
+  agent.handle_ = impl_->handleOf(s);
   impl_->join(s);
 }
 
 void NavigationSystem::detach(NavMeshAgent& agent) {
   Impl::Slot* slot = impl_->slotOf(agent);
   if (!slot) return;
-  const int s = int(slot - impl_->slots.data());
+  const int s = slot->self;
   impl_->leave(s);
-  ++slot->generation;
-  slot->used = false;
-  slot->agent.reset();
-  impl_->freeSlots.push_back(s);
+  impl_->slots.remove(impl_->slots.handleAt(std::size_t(s)));
   agent.handle_ = {};
 }
 
@@ -672,7 +693,7 @@ void NavigationSystem::resetPath(NavMeshAgent& agent) {
 bool NavigationSystem::warp(NavMeshAgent& agent, const Vec3& position) {
   Impl::Slot* slot = impl_->slotOf(agent);
   if (!slot) return false;
-  const int s = int(slot - impl_->slots.data());
+  const int s = slot->self;
   impl_->leave(s);
   slot->asked.reset();
   agent.transform().setPosition(position);

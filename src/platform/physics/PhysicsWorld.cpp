@@ -15,6 +15,8 @@ namespace {
 constexpr float kContactSlop = 0.01f;  // m: a solid pair this close counts as touching
 constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
+constexpr float kEntrySlack = 1e-5f;   // rounding allowed for where a ray enters a box
+constexpr float kMovingMargin = 0.3f;  // m a moving shape's broadphase box is grown by (see updateBounds)
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -32,13 +34,40 @@ bool meshTriangleOk(const std::vector<int>& idx, std::size_t t, std::size_t vert
   return true;
 }
 
+bool solid(const btBroadphaseProxy* proxy) {
+  return !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionFlags() &
+           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+// Where the segment from..from+delta enters the box lo..hi, as a fraction of the segment (above 1 when
+// it misses).
+float entryFraction(const btVector3& from, const btVector3& delta, const btVector3& lo, const btVector3& hi) {
+  float enter = 0, leave = 1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(delta[k]) < 1e-12f) {
+      if (from[k] < lo[k] || from[k] > hi[k]) return 2;
+      continue;
+    }
+    float t0 = (lo[k] - from[k]) / delta[k], t1 = (hi[k] - from[k]) / delta[k];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return 2;
+  }
+  return enter;
+}
+
 // Closest solid hit. Layers are checked on actual hits, not on broadphase candidates: far fewer, and
-// it keeps the per-candidate test as cheap as the library's own.
+// it keeps the per-candidate test as cheap as the library's own. A candidate whose box the ray enters
+// beyond the closest hit so far cannot hold a closer one and is passed by (a ray through a crowd
+// tests the shapes before the first hit, not every shape along its length).
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
-  ClosestRay(const PhysicsWorldImpl& impl, unsigned mask) : impl_(impl), mask_(mask) {}
+  ClosestRay(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
+      : impl_(impl), mask_(mask), from_(from), delta_(to - from) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionFlags() &
-             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (!solid(proxy)) return false;
+    return m_closestHitFraction >= 1 ||
+           entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) <= m_closestHitFraction + kEntrySlack;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int c = -1;
@@ -60,6 +89,7 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
  private:
   const PhysicsWorldImpl& impl_;
   unsigned mask_;
+  btVector3 from_, delta_;
 };
 
 struct RawHit {
@@ -70,8 +100,9 @@ struct RawHit {
 };
 
 struct AllRays final : btCollisionWorld::RayResultCallback {
-  AllRays(const PhysicsWorldImpl& impl, unsigned mask) : closest_(impl, mask) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return closest_.needsCollision(proxy); }
+  AllRays(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
+      : closest_(impl, mask, from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return solid(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     closest_.m_closestHitFraction = 1;
     closest_.m_collisionObject = nullptr;
@@ -113,28 +144,24 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
-  for (auto& b : bodies) {
+  bodies.forEach([&](BodySlot& b) {
     if (b.inWorld) dynamics.removeRigidBody(b.body.get());
     if (b.comp) b.comp->physics_ = nullptr;
-  }
-  for (auto& s : colliders) {
+  });
+  colliders.forEach([&](ColliderSlot& s) {
     if (s.object) dynamics.removeCollisionObject(s.object.get());
     if (s.comp) s.comp->physics_ = nullptr;
-  }
+  });
 }
 
 ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) {
-  if (h.kind != PhysicsHandle::Kind::Collider || h.index >= colliders.size()) return nullptr;
-  ColliderSlot& s = colliders[h.index];
-  return s.live && s.generation == h.generation ? &s : nullptr;
+  return h.kind == PhysicsHandle::Kind::Collider ? colliders.get({h.index, h.generation}) : nullptr;
 }
 const ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) const {
   return const_cast<PhysicsWorldImpl*>(this)->collider(h);
 }
 BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) {
-  if (h.kind != PhysicsHandle::Kind::Body || h.index >= bodies.size()) return nullptr;
-  BodySlot& b = bodies[h.index];
-  return b.live && b.generation == h.generation ? &b : nullptr;
+  return h.kind == PhysicsHandle::Kind::Body ? bodies.get({h.index, h.generation}) : nullptr;
 }
 const BodySlot* PhysicsWorldImpl::body(const PhysicsHandle& h) const {
   return const_cast<PhysicsWorldImpl*>(this)->body(h);
@@ -226,28 +253,14 @@ btTransform PhysicsWorldImpl::colliderPose(const ColliderSlot& s) const {
 
 PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
   world = &c.world();
-  int i;
-  if (!freeColliders.empty()) {
-    i = freeColliders.back();
-    freeColliders.pop_back();
-  } else {
-    i = static_cast<int>(colliders.size());
-    colliders.emplace_back();
-  }
-  ColliderSlot& s = colliders[i];
+  const Handle slot = colliders.add();
+  const int i = static_cast<int>(slot.index);
+  ColliderSlot& s = colliders[slot.index];
   s.comp = &c;
-  s.live = true;
   s.character = c.isCharacter();
-  s.body = -1;
-  s.inCompound = false;
-  s.posed = false;
-  s.settled = false;
-  s.restsStatic = false;
-  s.velocity = Vec3(0);
   buildShape(s, c.transform().lossyScale());
   s.trigger = s.key.trigger;
-  ++liveColliders;
-  c.handle_ = {PhysicsHandle::Kind::Collider, static_cast<std::uint32_t>(i), s.generation};
+  c.handle_ = {PhysicsHandle::Kind::Collider, slot.index, slot.generation};
   attach(i);
   dirty = true;
   return c.handle_;
@@ -261,13 +274,9 @@ void PhysicsWorldImpl::removeCollider(const PhysicsHandle& h) {
   std::erase_if(pairs, [i](const auto& p) {
     return static_cast<int>(p.first >> 32) == i || static_cast<int>(p.first & 0xffffffffu) == i;
   });
-  s->shape.reset();
+  s->shape.reset();  // before the triangles it may point at
   s->meshData.reset();
-  s->comp = nullptr;
-  s->live = false;
-  ++s->generation;
-  freeColliders.push_back(i);
-  --liveColliders;
+  colliders.remove({h.index, h.generation});
   dirty = true;
 }
 
@@ -322,6 +331,7 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.posed = true;
   dynamics.addCollisionObject(obj.get(), group, mask);
   dynamics.updateSingleAabb(obj.get());  // bounds grown by the contact threshold, as for moved shapes
+  s.grown = false;
   s.object = std::move(obj);
 }
 
@@ -349,20 +359,10 @@ void PhysicsWorldImpl::detach(int slot) {
 
 PhysicsHandle PhysicsWorldImpl::addBody(Rigidbody& rb) {
   world = &rb.world();
-  int i;
-  if (!freeBodies.empty()) {
-    i = freeBodies.back();
-    freeBodies.pop_back();
-  } else {
-    i = static_cast<int>(bodies.size());
-    bodies.emplace_back();
-  }
-  BodySlot& b = bodies[i];
+  const Handle slot = bodies.add();
+  const int i = static_cast<int>(slot.index);
+  BodySlot& b = bodies[slot.index];
   b.comp = &rb;
-  b.live = true;
-  b.dirty = true;
-  b.posed = false;
-  b.children.clear();
   b.placeholder = std::make_unique<btSphereShape>(0.05f);
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.placeholder.get());
   b.body = std::make_unique<btRigidBody>(info);
@@ -370,8 +370,7 @@ PhysicsHandle PhysicsWorldImpl::addBody(Rigidbody& rb) {
   b.body->setUserIndex2(kKindBody);
   b.body->setLinearVelocity(toBt(rb.velocity_));
   b.body->setAngularVelocity(toBt(rb.angularVelocity_));
-  rb.handle_ = {PhysicsHandle::Kind::Body, static_cast<std::uint32_t>(i), b.generation};
-  ++liveBodies;
+  rb.handle_ = {PhysicsHandle::Kind::Body, slot.index, slot.generation};
   // Colliders already registered below this object now belong to it (unless a nearer body holds them).
   for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>(true)) {
     const ColliderSlot* cs = collider(c->handle_);
@@ -391,20 +390,15 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
   b->comp->velocity_ = toGlm(b->body->getLinearVelocity());
   b->comp->angularVelocity_ = toGlm(b->body->getAngularVelocity());
   std::vector<int> owned;
-  for (std::size_t ci = 0; ci < colliders.size(); ++ci)
-    if (colliders[ci].live && colliders[ci].body == i) owned.push_back(static_cast<int>(ci));
+  for (std::size_t ci = 0; ci < colliders.slotCount(); ++ci)
+    if (colliders.liveAt(ci) && colliders[ci].body == i) owned.push_back(static_cast<int>(ci));
   for (int ci : owned) detach(ci);
   if (b->inWorld) dynamics.removeRigidBody(b->body.get());
   b->inWorld = false;
-  b->live = false;
-  ++b->generation;
-  b->comp = nullptr;
-  b->body.reset();
+  b->body.reset();  // before the shapes it is made of
   b->compound.reset();
   b->placeholder.reset();
-  b->children.clear();
-  freeBodies.push_back(i);
-  --liveBodies;
+  bodies.remove({h.index, h.generation});
   for (int ci : owned) attach(ci);  // to an ancestor's body, or on their own
   dirty = true;
 }
@@ -412,15 +406,15 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
 // ---------------------------------------------------------------- impl: sync
 
 void PhysicsWorldImpl::sync(bool includeStatic) {
-  for (std::size_t b = 0; b < bodies.size(); ++b)
-    if (bodies[b].live) syncBody(static_cast<int>(b));
+  for (std::size_t b = 0; b < bodies.slotCount(); ++b)
+    if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
   if (world && world->staticChanges_ != staticChangesSeen) {
     staticChangesSeen = world->staticChanges_;  // an object changed its role: look at every slot again
-    for (auto& c : colliders) c.restsStatic = false;
+    colliders.forEach([](ColliderSlot& c) { c.restsStatic = false; });
   }
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
+  for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
-    if (c.live && !c.inCompound && (includeStatic || !c.restsStatic))
+    if (colliders.liveAt(i) && !c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic);
   }
   retiredShapes.clear();
@@ -466,7 +460,30 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   s.lastPos = p;
   s.lastRot = q;
   s.posed = true;
-  dynamics.updateSingleAabb(s.object.get());
+  updateBounds(s);
+}
+
+void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
+  btCollisionObject& o = *s.object;
+  // Solid shapes that move with their object and belong to no body (a zombie's hit zones) keep a box
+  // grown by kMovingMargin: while the shape stays inside it the broadphase is left as it is. Queries
+  // and pairs only use the box to find candidates; the exact shape at its new pose decides.
+  if (s.character || s.trigger || s.body >= 0 || !(o.getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) {
+    dynamics.updateSingleAabb(&o);
+    return;
+  }
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (s.grown && proxy->m_aabbMin.x() <= lo.x() && proxy->m_aabbMin.y() <= lo.y() && proxy->m_aabbMin.z() <= lo.z() &&
+      proxy->m_aabbMax.x() >= hi.x() && proxy->m_aabbMax.y() >= hi.y() && proxy->m_aabbMax.z() >= hi.z())
+    return;
+  const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
+  broadphase.setAabb(proxy, lo - margin, hi + margin, &dispatcher);
+  s.grown = true;
 }
 
 namespace {
@@ -600,8 +617,9 @@ void PhysicsWorldImpl::rebuildBody(int bi) {
 }
 
 void PhysicsWorldImpl::writeBack() {
-  for (auto& b : bodies) {
-    if (!b.live || !b.inWorld || b.kinematic || !b.body->isActive()) continue;
+  for (std::size_t bi = 0; bi < bodies.slotCount(); ++bi) {
+    BodySlot& b = bodies[bi];
+    if (!bodies.liveAt(bi) || !b.inWorld || b.kinematic || !b.body->isActive()) continue;
     const btTransform& wt = b.body->getWorldTransform();
     Transform& t = b.comp->transform();
     t.setPosition(toGlm(wt.getOrigin()));
@@ -610,9 +628,10 @@ void PhysicsWorldImpl::writeBack() {
     b.writtenRot = t.rotation();
   }
   // Triggers and meshes riding on a dynamic body follow it now, not a step late.
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
+  for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     ColliderSlot& s = colliders[i];
-    if (s.live && s.object && s.body >= 0 && !bodies[s.body].kinematic) syncStandalone(static_cast<int>(i), true);
+    if (colliders.liveAt(i) && s.object && s.body >= 0 && !bodies[s.body].kinematic)
+      syncStandalone(static_cast<int>(i), true);
   }
 }
 
@@ -737,8 +756,9 @@ void PhysicsWorldImpl::gatherAndReport() {
 void PhysicsWorldImpl::step(World& w, float dt) {
   world = &w;
   sync(false);
-  for (auto& b : bodies)
-    if (b.live && b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
+  bodies.forEach([](BodySlot& b) {
+    if (b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
+  });
   dynamics.stepSimulation(dt, 0);
   ++stepCount;
   writeBack();
@@ -772,7 +792,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   maxDistance = std::min(maxDistance, kMaxRayDistance);
   impl_->prepareQuery();
   const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
-  ClosestRay cb(*impl_, layerMask);
+  ClosestRay cb(*impl_, layerMask, from, to);
   impl_->dynamics.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   impl_->fillHit(from, to, cb.m_closestHitFraction, cb.m_collisionObject, cb.child, cb.normal, maxDistance, out);
@@ -787,7 +807,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   maxDistance = std::min(maxDistance, kMaxRayDistance);
   impl_->prepareQuery();
   const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
-  AllRays cb(*impl_, layerMask);
+  AllRays cb(*impl_, layerMask, from, to);
   impl_->dynamics.rayTest(from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });
   out.resize(cb.hits.size());
@@ -820,8 +840,8 @@ bool PhysicsWorld::alive(const PhysicsHandle& h) const {
   return h.kind == PhysicsHandle::Kind::Body ? impl_->body(h) != nullptr : impl_->collider(h) != nullptr;
 }
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
-std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::fixedStep(World& world, float dt) { impl_->step(world, dt); }
 

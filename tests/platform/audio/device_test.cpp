@@ -57,6 +57,26 @@ TEST(AudioDevice, VoicesFollowTheSourceClocks) {
   EXPECT_EQ(w.audio.deviceVoices(), 0);
 }
 
+// A voice's handle goes stale when it is stopped; the voice that takes its channel next is not
+// reachable through the old handle.
+TEST(AudioDevice, AStoppedVoicesHandleDoesNotReachTheVoiceOnItsChannel) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  DeviceWorld w;
+  ASSERT_TRUE(w.audio.hasDevice());
+  const auto clip = w.clip("tone.wav");
+  ns::AudioVoice first = w.audio.startVoice(clip.ptr, 0, true, 1, 1);
+  ASSERT_TRUE(first);
+  ns::AudioVoice stale = first;
+  w.audio.stopVoice(first);
+  ns::AudioVoice second = w.audio.startVoice(clip.ptr, 0, true, 1, 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.slot, stale.slot) << "the freed channel is taken again";
+  w.audio.stopVoice(stale);
+  EXPECT_EQ(w.audio.deviceVoices(), 1) << "the old handle stopped nothing";
+  w.audio.stopVoice(second);
+  EXPECT_EQ(w.audio.deviceVoices(), 0);
+}
+
 // A random pitch per shot converts the clip anew each time; copies no voice plays are dropped past
 // the budget instead of piling up over a mission.
 TEST(AudioDevice, ClipsConvertedAtManyPitchesStayUnderTheBudget) {

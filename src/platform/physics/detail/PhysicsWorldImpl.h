@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/HandlePool.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -49,8 +50,6 @@ struct ShapeKey {
 
 struct ColliderSlot {
   Collider* comp = nullptr;
-  std::uint32_t generation = 0;
-  bool live = false;
   bool character = false;
   bool trigger = false;
   bool mesh = false;
@@ -63,15 +62,14 @@ struct ColliderSlot {
   Vec3 lastPos{0};
   Quat lastRot{1, 0, 0, 0};
   bool posed = false;
-  bool settled = false;  // synced once since registration: static objects are left alone from then on
+  bool grown = false;        // the broadphase box is the shape's grown by the moving margin (updateBounds)
+  bool settled = false;      // synced once since registration: static objects are left alone from then on
   bool restsStatic = false;  // settled on a static object: frame syncs pass it by without a look
-  Vec3 velocity{0};      // character movers: the last move's velocity
+  Vec3 velocity{0};          // character movers: the last move's velocity
 };
 
 struct BodySlot {
   Rigidbody* comp = nullptr;
-  std::uint32_t generation = 0;
-  bool live = false;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> placeholder;  // stands in while the body has no solid collider
   std::unique_ptr<btRigidBody> body;
@@ -157,11 +155,8 @@ struct PhysicsWorldImpl {
   long syncedFrame = -1;
   bool dirty = false;
   std::uint64_t stepCount = 0;
-  std::vector<ColliderSlot> colliders;
-  std::vector<int> freeColliders;
-  std::vector<BodySlot> bodies;
-  std::vector<int> freeBodies;
-  std::size_t liveColliders = 0, liveBodies = 0;
+  HandlePool<ColliderSlot> colliders;
+  HandlePool<BodySlot> bodies;
   std::unordered_map<std::uint64_t, std::uint64_t> pairs;  // collider pair -> step last seen touching
   std::uint32_t layerMatrix[32];
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;  // freed once no compound holds them
@@ -176,6 +171,7 @@ struct PhysicsWorldImpl {
   int findOwnerBody(const Collider& c) const;
   btTransform colliderPose(const ColliderSlot& s) const;
   void syncStandalone(int slot, bool includeStatic);
+  void updateBounds(ColliderSlot& s);
   void syncBody(int body);
   void rebuildBody(int body);
   void applyBodyParams(BodySlot& b);
