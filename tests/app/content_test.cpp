@@ -227,6 +227,36 @@ std::string solidBoxUnder(ns::World& world, const ns::Vec3& point) {
   return "";
 }
 
+/// Ids of `node`'s descendants tagged `tag`, depth-first in child order (parent before children).
+void taggedBelow(const nlohmann::json& node, const std::string& tag, std::vector<std::string>& out) {
+  for (const auto& child : node.value("children", nlohmann::json::array())) {
+    if (child.value("tag", "") == tag) out.push_back("#" + child.value("id", ""));
+    taggedBelow(child, tag, out);
+  }
+}
+
+void loopsBelow(const nlohmann::json& node, int& found) {
+  for (const auto& c : node.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "CarWayPointsContainer") continue;
+    ++found;
+    std::vector<std::string> collected;
+    taggedBelow(node, c.value("searchTag", ""), collected);
+    EXPECT_EQ(c.value("actors", std::vector<std::string>{}), collected) << node.value("name", "");
+    EXPECT_GE(collected.size(), 3u) << node.value("name", "");
+  }
+  for (const auto& child : node.value("children", nlohmann::json::array())) loopsBelow(child, found);
+}
+
+// A loop's stored list (what a vehicle starting first reads) is the one its container collects.
+TEST(GameContent, EveryVehicleLoopStoresTheWaypointsItsContainerCollects) {
+  std::ifstream in(nstest::gameAssets() / "scenes" / "GameScene.json");
+  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(scene.is_discarded());
+  int found = 0;
+  for (const auto& root : scene["objects"]) loopsBelow(root, found);
+  EXPECT_EQ(found, 2) << "levels 7 and 8 drive loops";
+}
+
 class LevelWalls : public ::testing::TestWithParam<int> {};
 
 // Walks from the start point left, right, back and forward for long enough to cross any level: the
