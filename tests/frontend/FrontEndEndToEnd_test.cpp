@@ -5,6 +5,9 @@
 
 #include "MenuWorld.h"
 #include "missions/GameController.h"
+#include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/ui/UIButton.h"
 #include "player/CharacterController.h"
 #include "player/Virtualjoystick.h"
@@ -46,6 +49,20 @@ TEST_F(FrontEndEndToEnd, StartUpMenuGunShopMissionResultAndBackToTheMenu) {
   ASSERT_TRUE(shown("Canvas/GunPage"));
   EXPECT_TRUE(shown("UpgradeSet/GunModel1")) << "the 3D gun beside the page";
   EXPECT_FALSE(shown("Canvas/GunPage/BuyButton")) << "gun 0 is owned";
+  {  // a mouse drag over the gun turns it
+    ns::Transform& gun = tw.world.find("UpgradeSet/GunModel1")->transform();
+    const float yaw = gun.eulerAngles().y;
+    auto& input = *tw.world.system<ns::Input>()->scripted();
+    input.press(0, {640, 360});
+    tw.frames(1);
+    for (int step = 1; step <= 5; ++step) {
+      input.move(0, {640 + 8.0f * static_cast<float>(step), 360});
+      tw.frames(1);
+    }
+    input.release(0);
+    tw.frames(1);
+    EXPECT_GT(std::abs(gun.eulerAngles().y - yaw), 1.0f);
+  }
   play.tap("Canvas/GunPage/NextButton");
   EXPECT_TRUE(shown("UpgradeSet/GunModel2"));
   EXPECT_FALSE(shown("UpgradeSet/GunModel1"));
