@@ -125,6 +125,9 @@ void RunLog::take(const ns::GameEvent& e, double now) {
     record(now, "gun_selected", {{"gun", gun->gun}});
   } else if (const auto* chosen = std::get_if<ns::event::LevelSelected>(&e)) {
     record(now, "level_selected", {{"level", chosen->level}});
+  } else if (const auto* killcam = std::get_if<ns::event::KillcamStarted>(&e)) {
+    const int level = missions_.empty() ? 0 : missions_.back().level;
+    record(now, "killcam_started", {{"level", level}, {"target", killcam->target}});
   }
   // Kills and the rest stay out of the report: its missions already count them.
 }

@@ -51,6 +51,9 @@ class Input : public System {
   void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
   /// Last position of the mouse (or of finger 0), pixels, origin bottom-left.
   Vec2 mousePosition() const { return mousePosition_; }
+  /// The view turn asked for in this frame by a captured mouse or a stick: raw mouse counts (y up),
+  /// after the player's sensitivity; no touch is involved.
+  Vec2 lookDelta() const { return lookDelta_; }
 
   // --- keys ---
   bool getKey(Key k) const { return held(k); }
@@ -160,6 +163,7 @@ class Input : public System {
   std::array<bool, kButtonCount> buttonsBefore_{};  // held at the end of the last frame
   std::array<Axis, kAxisCount> axes_{};
   Vec2 mouseDelta_{0};
+  Vec2 lookDelta_{0};
   Vec2 mousePosition_{0};
   bool multiTouch_ = true;
   bool quit_ = false;

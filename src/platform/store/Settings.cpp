@@ -158,6 +158,11 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
   }
   std::string why;
   const auto text = readRegularFile(file, kMaxBytes, why);
+  if (text && text->find_first_not_of(" \t\r\n") == std::string::npos) {
+    // What an interrupted write of an older version left: nothing of the player's to keep.
+    if (saveSettings(file, settings)) spdlog::info("settings file {} was empty; wrote the defaults", file.string());
+    return settings;
+  }
   std::optional<json> parsed;
   if (text) parsed = parseJson(*text, kSettingsJsonDepth, why);
   if (parsed && !parsed->is_object()) why = "not a JSON object of settings";

@@ -175,6 +175,17 @@ TEST_F(SettingsFile, AnythingButAReadableJsonFileGivesTheDefaultsWithAMessageAnd
   }
 }
 
+TEST_F(SettingsFile, AnEmptyFileLeftByAnInterruptedWriteIsRepairedWithTheDefaults) {
+  write(file_, "");
+  std::vector<std::string> problems;
+  EXPECT_EQ(loadSettings(file_, &problems), Settings{});
+  EXPECT_TRUE(problems.empty());
+  std::vector<std::string> again;
+  EXPECT_EQ(loadSettings(file_, &again), Settings{});
+  EXPECT_TRUE(again.empty());
+  EXPECT_NE(slurp(file_).find("\"vsync\": true"), std::string::npos) << "the defaults were written";
+}
+
 TEST_F(SettingsFile, SavingReplacesTheFileWholeAndNeverWritesThroughASymlink) {
   Settings s;
   s.vsync = false;
