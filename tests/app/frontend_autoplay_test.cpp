@@ -54,7 +54,7 @@ TEST(FrontEndAutoplay, SixMissionsThroughTheMenuBuyAGunAndRepeatByteForByte) {
     const json& m = r["missions"][i];
     EXPECT_EQ(m["outcome"], "won");
     EXPECT_EQ(m["level"], static_cast<int>(i) + 1) << "the highest open level each time";
-    EXPECT_EQ(m["profileAfter"]["isLevelUnlocked"], static_cast<int>(i) + 2) << "the game scene has more than six levels";
+    EXPECT_EQ(m["profileAfter"]["isLevelUnlocked"], static_cast<int>(i) + 2);
   }
   const auto bought = eventsOf(r, "gun_bought");
   ASSERT_FALSE(bought.empty());

@@ -70,22 +70,31 @@ bool resultShown() {
 
 bool shown(const ns::Component* page) { return page && page->gameObject().activeInHierarchy(); }
 
-// The gun the bot wants on the gun page: the most expensive one it can afford and does not own,
-// else the best it owns (the one furthest along the row).
-int wantedGun(const GunSelection& guns, int balance) {
-  int wanted = -1;
-  int best = -1;
-  for (int i = 0; i < static_cast<int>(guns.gunsArray.size()); ++i) {
-    const bool owned = static_cast<std::size_t>(i) < guns.gunBoughtString.size() &&
-                       guns.gunBoughtString[static_cast<std::size_t>(i)] == '1';
-    const int cost = static_cast<std::size_t>(i) < guns.gunCost.size() ? guns.gunCost[static_cast<std::size_t>(i)] : 0;
-    if (owned) {
-      wanted = i;
-    } else if (cost <= balance && (best < 0 || cost >= guns.gunCost[static_cast<std::size_t>(best)])) {
-      best = i;
+// The gun the bot wants on the gun page for `level`: the automatic rifle for the level built for it
+// when it owns or can buy it; otherwise the most expensive sniper rifle it can buy while keeping as
+// much again in hand (so it saves up for the automatic rifle), else the best sniper rifle it owns.
+int wantedGun(const GunSelection& guns, int balance, int level) {
+  const auto owned = [&](int i) {
+    return static_cast<std::size_t>(i) < guns.gunBoughtString.size() &&
+           guns.gunBoughtString[static_cast<std::size_t>(i)] == '1';
+  };
+  const auto cost = [&](int i) {
+    return static_cast<std::size_t>(i) < guns.gunCost.size() ? guns.gunCost[static_cast<std::size_t>(i)] : 0;
+  };
+  const int count = static_cast<int>(guns.gunsArray.size());
+  const int automatic = kAssaultRifleGun - 1;
+  if (level == kAssaultRifleLevel && automatic < count && (owned(automatic) || cost(automatic) <= balance))
+    return automatic;
+  int bestOwned = 0;
+  int toBuy = -1;
+  for (int i = 0; i < std::min(count, automatic); ++i) {
+    if (owned(i)) {
+      bestOwned = i;
+    } else if (2 * cost(i) <= balance && (toBuy < 0 || cost(i) >= cost(toBuy))) {
+      toBuy = i;
     }
   }
-  return best >= 0 ? best : std::max(wanted, 0);
+  return toBuy >= 0 ? toBuy : bestOwned;
 }
 
 bool onScreen(ns::Vec2 p, ns::Vec2 size) { return p.x >= 0 && p.y >= 0 && p.x <= size.x && p.y <= size.y; }
@@ -291,7 +300,9 @@ Driver::Status Autoplay::gunPage(Frame& f) {
   }
   phaseSince_ = f.now;
   const auto* store = f.world.system<ns::KeyValueStore>();
-  const int wanted = wantedGun(*guns, store ? GameSavedData::totalCoins(*store) : 0);
+  // The mission page opens the highest open level next.
+  const int level = store ? store->getInt(GameSavedData::isLevelUnlocked, 1) : 1;
+  const int wanted = wantedGun(*guns, store ? GameSavedData::totalCoins(*store) : 0, level);
   if (guns->gunIndex < wanted) return press(f, kNextGunOp, 0, kPressFinger);
   if (guns->gunIndex > wanted) return press(f, kPrevGunOp, 0, kPressFinger);
   if (guns->buyBtn && guns->buyBtn->activeInHierarchy()) return press(f, kBuyOp, 0, kPressFinger);

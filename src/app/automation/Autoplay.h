@@ -1,12 +1,13 @@
 #pragma once
 // The bot of --autoplay: plays missions through the same inputs as a person. It taps the
 // briefing's start button, scopes in, turns the view onto the nearest zombie in clear view, fires
-// with the fire control (short bursts with the automatic rifle), waits out a kill cam, and after
-// each result starts the next open level: the level built for the automatic rifle with that rifle,
-// every other one with the gun the run started with. Started at the menu (the start-up scene), it
-// goes through the front end as a player does instead: on the gun page it buys the most expensive
-// gun it can afford and selects it, on the mission page it picks the highest open level, and from
-// the result page it goes back to the menu.
+// with the fire control (short bursts with the automatic rifle), waits out a kill cam, and after each
+// result starts the next open level. Started at the menu (the start-up scene), it goes through the
+// front end as a player does: on the gun page it takes the automatic rifle for the level built for it
+// (buying it when it can), otherwise buys the most expensive sniper rifle it can afford with as much
+// again left over, and selects it; on the mission page it picks the highest open level, and from the
+// result page it goes back to the menu. Started in the game scene, it reloads the scene at the next
+// level, with the automatic rifle on the level built for it and the run's first gun elsewhere.
 #include <memory>
 #include <optional>
 
