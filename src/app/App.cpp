@@ -152,7 +152,8 @@ int runApp(const Options& o) {
               << " is held); close that game first, or play with another --profile-dir\n";
     return 1;
   }
-  const Settings settings = loadSettings(settingsFile(profile));
+  std::vector<std::string> settingsProblems;
+  const Settings settings = loadSettings(settingsFile(profile), &settingsProblems);
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
@@ -183,7 +184,10 @@ int runApp(const Options& o) {
     }
   }
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
-  world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  auto& desktop = world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  // Automated runs keep their fixed window; a settings file with problems is never overwritten.
+  if (windowRenderer && !automatedPlay(o) && o.width == 0)
+    desktop.setWindow(&windowRenderer->window(), settingsProblems.empty() ? settingsFile(profile) : fs::path());
 
   if (int code = openFirstScene(world, o)) return code;
 

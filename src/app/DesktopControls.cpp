@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/render/GlWindow.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -30,8 +31,19 @@ bool DesktopControls::playing(const ns::World& world) {
 void DesktopControls::beginFrame(ns::World& world, float) {
   applySceneSettings(world);
   if (!sdl_) return;
+  toggleFullscreen(world);
   capture(world);
   fireAndZoom(world);
+}
+
+void DesktopControls::toggleFullscreen(const ns::World& world) {
+  const ns::Input* input = world.system<ns::Input>();
+  if (!input || !window_) return;
+  const bool alt = input->getKey(ns::Key::LeftAlt) || input->getKey(ns::Key::RightAlt);
+  if (!input->getKeyDown(ns::Key::F11) && !(alt && input->getKeyDown(ns::Key::Return))) return;
+  settings_.fullscreen = !settings_.fullscreen;
+  window_->setFullscreen(settings_.fullscreen);
+  if (!settingsFile_.empty()) saveSettings(settingsFile_, settings_);
 }
 
 void DesktopControls::sceneUnloading(ns::World&) {

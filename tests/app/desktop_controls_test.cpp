@@ -12,10 +12,12 @@
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/render/GlWindow.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "player/CamController.h"
+#include "support/TempPath.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -202,6 +204,50 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
   tw.world.find("Canvas/ResultPage")->setActive(true);
   tw.frames(1);
   EXPECT_FALSE(controls.captured()) << "free on the result page";
+}
+
+// F11 and Alt+Enter toggle the full screen, and the setting follows into the player's file.
+TEST_F(SdlEvents, F11AndAltEnterToggleFullscreenAndTheSettingIsSaved) {
+  nstest::TestWorld tw;
+  tw.world.addSystem(std::make_unique<ns::Input>(std::make_unique<SdlInput>()));
+  auto* sdl = dynamic_cast<SdlInput*>(tw.world.system<ns::Input>()->backend());
+  ns::WindowSettings ws;
+  ws.hidden = true;
+  ns::GlWindow window(ws);
+  ASSERT_TRUE(window.ok()) << window.error();
+  auto& controls = tw.world.addSystem(std::make_unique<DesktopControls>(sdl, Settings{}));
+  const auto file = nstest::tempPath("fullscreen-settings") / "settings.json";
+  controls.setWindow(&window, file);
+  auto key = [&](SDL_Scancode code, SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.key = {static_cast<Uint32>(down ? SDL_KEYDOWN : SDL_KEYUP),
+             0,
+             id_,
+             static_cast<Uint8>(down),
+             0,
+             0,
+             0,
+             {code, sym, 0, 0}};
+    push(e);
+  };
+  key(SDL_SCANCODE_F11, SDLK_F11, true);
+  tw.frames(1);
+  key(SDL_SCANCODE_F11, SDLK_F11, false);
+  tw.frames(1);
+  EXPECT_TRUE(controls.fullscreen());
+  EXPECT_TRUE(loadSettings(file).fullscreen) << "the setting follows";
+  key(SDL_SCANCODE_LALT, SDLK_LALT, true);
+  tw.frames(1);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  tw.frames(1);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, false);
+  key(SDL_SCANCODE_LALT, SDLK_LALT, false);
+  tw.frames(1);
+  EXPECT_FALSE(controls.fullscreen());
+  EXPECT_FALSE(loadSettings(file).fullscreen);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);  // Enter alone does nothing
+  tw.frames(1);
+  EXPECT_FALSE(controls.fullscreen());
 }
 
 }  // namespace
