@@ -32,8 +32,19 @@ void DesktopControls::beginFrame(ns::World& world, float) {
   applySceneSettings(world);
   if (!sdl_) return;
   toggleFullscreen(world);
+  showTouchControls();
   capture(world);
   fireAndZoom(world);
+}
+
+// The fire, zoom and joystick circles are for a touch screen: they show while it is in use and
+// hide while the mouse and keyboard are.
+void DesktopControls::showTouchControls() {
+  const GameUiManager* hud = GameUiManager::instance.get();
+  if (!hud) return;
+  const bool touch = sdl_->touchInUse();
+  for (const auto& control : hud->touchControls)
+    if (ns::GameObject* c = control.get(); c && c->activeSelf() != touch) c->setActive(touch);
 }
 
 void DesktopControls::toggleFullscreen(const ns::World& world) {

@@ -41,6 +41,7 @@ class DesktopControls : public ns::System {
  private:
   void capture(ns::World& world);
   void toggleFullscreen(const ns::World& world);
+  void showTouchControls();
   void fireAndZoom(ns::World& world);
   void applySceneSettings(ns::World& world);
   void scaleNewSources(ns::World& world);

@@ -201,6 +201,25 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
     tw.frames(1);
   }
 
+  // The touch screen's circles hide while the mouse and keyboard play, and show for a touch.
+  const ns::GameObject& fire = *GameUiManager::instance->touchControls.at(0);
+  EXPECT_FALSE(fire.activeSelf()) << "hidden under the mouse";
+  SDL_Event finger{};
+  finger.tfinger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 5;
+  finger.tfinger.x = 0.9f;
+  finger.tfinger.y = 0.2f;
+  finger.tfinger.windowID = id_;
+  push(finger);
+  tw.frames(1);
+  EXPECT_TRUE(fire.activeSelf()) << "shown for a touch";
+  finger.tfinger.type = SDL_FINGERUP;
+  push(finger);
+  tw.frames(1);
+  motion(3, 0);
+  tw.frames(1);
+  EXPECT_FALSE(fire.activeSelf()) << "hidden again once the mouse moves";
+
   tw.world.find("Canvas/ResultPage")->setActive(true);
   tw.frames(1);
   EXPECT_FALSE(controls.captured()) << "free on the result page";
