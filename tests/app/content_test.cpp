@@ -21,6 +21,7 @@
 #include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/RenderSettings.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -384,6 +385,28 @@ TEST(GameContent, HitMarksAmmoCountAndReloadShowOnTheHud) {
   for (int f = 0; f < 600 && shown("Canvas/Controls/AmmoPanel/Reloading"); ++f) run.tw.frames(1);
   EXPECT_FALSE(shown("Canvas/Controls/AmmoPanel/Reloading"));
   EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "5 / 35");
+}
+
+// The night levels (those with street lamps) darken the sky, the fog and the ambient light; the
+// other levels keep the scene's dusk.
+TEST(GameContent, NightLevelsHaveADarkSkyAndFog) {
+  float dusk = 0;
+  for (const int levelNo : {1, 2, 6}) {
+    SCOPED_TRACE(levelNo);
+    GameRun run(levelNo, 1);
+    ASSERT_TRUE(run.loaded);
+    run.tw.frames(2);
+    const ns::RenderSettings& r = run.tw.world.renderSettings();
+    const float sky = r.clearColor.r + r.clearColor.g + r.clearColor.b;
+    EXPECT_TRUE(r.fog);
+    if (levelNo == 1) {
+      dusk = sky;
+      continue;
+    }
+    EXPECT_LT(sky, dusk / 2) << "a night sky";
+    EXPECT_LT(r.fogColor.r + r.fogColor.g + r.fogColor.b, dusk / 2);
+    EXPECT_LT(r.ambientLight.r + r.ambientLight.g + r.ambientLight.b, 0.4f);
+  }
 }
 
 class EveryRifle : public ::testing::TestWithParam<int> {};
