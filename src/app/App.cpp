@@ -12,6 +12,7 @@
 #include "Runner.h"
 #include "SaveNotice.h"
 #include "Settings.h"
+#include "SettingsFollower.h"
 #include "WindowScriptedInput.h"
 #include "automation/Automation.h"
 #include "platform/core/Log.h"
@@ -164,11 +165,11 @@ int runApp(const Options& o) {
               << " is held); close that game first, or play with another --profile-dir\n";
     return 1;
   }
-  std::vector<std::string> settingsProblems;
-  const Settings settings = loadSettings(settingsFile(profile), &settingsProblems);
+  const Settings settings = loadSettings(settingsFile(profile));
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  world.addSystem(std::make_unique<ns::SettingsService>(settingsFile(profile), settings));
   world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
@@ -196,10 +197,8 @@ int runApp(const Options& o) {
     }
   }
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
-  auto& desktop = world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
-  // Automated runs keep their fixed window; a settings file with problems is never overwritten.
-  if (windowRenderer && !automatedPlay(o) && o.width == 0)
-    desktop.setWindow(&windowRenderer->window(), settingsProblems.empty() ? settingsFile(profile) : fs::path());
+  world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  world.addSystem(std::make_unique<SettingsFollower>(automatedPlay(o) ? nullptr : windowRenderer));
 
   if (int code = openFirstScene(world, o)) return code;
 

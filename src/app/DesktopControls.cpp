@@ -9,7 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
-#include "platform/render/GlWindow.h"
+#include "platform/store/SettingsService.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -29,6 +29,7 @@ bool DesktopControls::playing(const ns::World& world) {
 }
 
 void DesktopControls::beginFrame(ns::World& world, float) {
+  followSettings(world);
   applySceneSettings(world);
   if (!sdl_) return;
   toggleFullscreen(world);
@@ -47,14 +48,28 @@ void DesktopControls::showTouchControls() {
     if (ns::GameObject* c = control.get(); c && c->activeSelf() != touch) c->setActive(touch);
 }
 
-void DesktopControls::toggleFullscreen(const ns::World& world) {
+// F11 and Alt+Enter flip the full-screen setting; the settings service writes it to the player's
+// file and the settings follower puts the window in its new state.
+void DesktopControls::toggleFullscreen(ns::World& world) {
   const ns::Input* input = world.system<ns::Input>();
-  if (!input || !window_) return;
+  auto* service = world.system<ns::SettingsService>();
+  if (!input || !service) return;
   const bool alt = input->getKey(ns::Key::LeftAlt) || input->getKey(ns::Key::RightAlt);
   if (!input->getKeyDown(ns::Key::F11) && !(alt && input->getKeyDown(ns::Key::Return))) return;
-  settings_.fullscreen = !settings_.fullscreen;
-  window_->setFullscreen(settings_.fullscreen);
-  if (!settingsFile_.empty()) saveSettings(settingsFile_, settings_);
+  Settings changed = service->settings();
+  changed.fullscreen = !changed.fullscreen;
+  service->change(changed);
+}
+
+// A settings page changed the settings: the listener volume and the crosshair follow at once; the
+// group volumes apply to the sounds that appear from now on.
+void DesktopControls::followSettings(ns::World& world) {
+  const auto* service = world.system<ns::SettingsService>();
+  if (!service || service->revision() == settingsSeen_) return;
+  settingsSeen_ = service->revision();
+  settings_ = service->settings();
+  tinted_ = false;
+  listenerSet_ = false;
 }
 
 void DesktopControls::sceneUnloading(ns::World&) {
@@ -101,7 +116,11 @@ void DesktopControls::fireAndZoom(ns::World& world) {
 }
 
 void DesktopControls::applySceneSettings(ns::World& world) {
-  if (auto* audio = world.system<ns::AudioSystem>()) audio->setListenerVolume(settings_.masterVolume);
+  // Set once (and again when the settings change), so the menu's sound switch holds in between.
+  if (auto* audio = world.system<ns::AudioSystem>(); audio && !listenerSet_) {
+    audio->setListenerVolume(settings_.masterVolume);
+    listenerSet_ = true;
+  }
   GameUiManager* hud = GameUiManager::instance.get();
   if (hud && !tinted_) {
     tinted_ = true;

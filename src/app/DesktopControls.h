@@ -5,7 +5,7 @@
 // button and left trigger toggling the scope, the look sensitivities, and the settings that touch
 // the scene (crosshair tint, volumes). Add it after the engine services, so its input phase sees
 // this frame's input.
-#include <filesystem>
+#include <cstdint>
 #include <vector>
 
 #include "Settings.h"
@@ -14,7 +14,6 @@
 
 namespace ns {
 class AudioSource;
-class GlWindow;
 class SdlInput;
 }  // namespace ns
 
@@ -22,14 +21,6 @@ class DesktopControls : public ns::System {
  public:
   /// `sdl` is the window's input back end, or nullptr (headless: only the scene settings apply).
   DesktopControls(ns::SdlInput* sdl, const Settings& settings) : sdl_(sdl), settings_(settings) {}
-
-  /// F11 and Alt+Enter toggle `window` between a window and the full screen; the setting follows
-  /// and is saved to `settingsFile` (empty: not saved, as when the player's file could not be read).
-  void setWindow(ns::GlWindow* window, std::filesystem::path settingsFile) {
-    window_ = window;
-    settingsFile_ = std::move(settingsFile);
-  }
-  bool fullscreen() const { return settings_.fullscreen; }
 
   void beginFrame(ns::World& world, float unscaledDt) override;
   void sceneUnloading(ns::World& world) override;
@@ -40,20 +31,21 @@ class DesktopControls : public ns::System {
 
  private:
   void capture(ns::World& world);
-  void toggleFullscreen(const ns::World& world);
+  void toggleFullscreen(ns::World& world);
   void showTouchControls();
   void fireAndZoom(ns::World& world);
+  void followSettings(ns::World& world);
   void applySceneSettings(ns::World& world);
   void scaleNewSources(ns::World& world);
 
   ns::SdlInput* sdl_;
   Settings settings_;
-  ns::GlWindow* window_ = nullptr;
-  std::filesystem::path settingsFile_;
   bool captured_ = false;
-  bool firing_ = false;        // we hold the HUD's fire flag
-  bool released_ = false;      // Escape freed the cursor in a scene without a pause page
-  bool swallowClick_ = false;  // the left button is down from the click that took the cursor back
-  bool tinted_ = false;        // the crosshair of this scene's HUD has its colour
+  bool firing_ = false;             // we hold the HUD's fire flag
+  bool released_ = false;           // Escape freed the cursor in a scene without a pause page
+  bool swallowClick_ = false;       // the left button is down from the click that took the cursor back
+  bool tinted_ = false;             // the crosshair of this scene's HUD has its colour
+  bool listenerSet_ = false;        // the listener volume has been set from the settings
+  std::uint64_t settingsSeen_ = 0;  // the settings revision in use
   std::vector<ns::Ref<ns::AudioSource>> scaled_;
 };

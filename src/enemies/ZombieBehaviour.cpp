@@ -32,8 +32,8 @@ NS_REGISTER_COMPONENT(ZombieBehaviour) {
   t.field("animationState", &ZombieBehaviour::animationState);
   t.field("attackbehaviourState", &ZombieBehaviour::attackbehaviourState);
   t.field("damageValue", &ZombieBehaviour::damageValue);
-  t.field("walkSpeed", &ZombieBehaviour::walkSpeed);
-  t.field("runSpeed", &ZombieBehaviour::runSpeed);
+  t.field("walkSpeed", &ZombieBehaviour::walkSpeed, {0, 100});
+  t.field("runSpeed", &ZombieBehaviour::runSpeed, {0, 100});
   t.field("HealthBar", &ZombieBehaviour::HealthBar);
   t.field("isInCar", &ZombieBehaviour::isInCar);
   t.field("thisIsHead", &ZombieBehaviour::thisIsHead);

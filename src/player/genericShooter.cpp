@@ -11,11 +11,11 @@
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/UIImage.h"
 #include "player/CamController.h"
+#include "player/Casings.h"
 #include "player/raycastfire.h"
 #include "player/weaponSway.h"
 
@@ -36,7 +36,7 @@ NS_REGISTER_COMPONENT(genericShooter) {
   t.field("readySound", &genericShooter::readySound);
   t.field("reloadSound", &genericShooter::reloadSound);
   t.field("ammoToReload", &genericShooter::ammoToReload);
-  t.field("projectilecount", &genericShooter::projectilecount);
+  t.field("projectilecount", &genericShooter::projectilecount, {0, 1000});
   t.field("inaccuracy", &genericShooter::inaccuracy);
   t.field("spreadNormal", &genericShooter::spreadNormal);
   t.field("spreadAim", &genericShooter::spreadAim);
@@ -73,18 +73,8 @@ NS_REGISTER_COMPONENT(genericShooter) {
 }
 
 namespace {
-constexpr std::size_t kMaxShells = 10;
 constexpr float kViewSwitchDelay = 0.05f;  // s between a view change and the models/overlay following
-const ns::Vec3 kShellForce(20, 80, 0);
 const int kCasingsLayer = ns::layerFromName("Casings");
-const ns::Vec3 kShellTorque(35, 45, 0);
-
-void push(ns::GameObject& casing) {
-  if (auto* body = casing.getComponent<ns::Rigidbody>()) {
-    body->addRelativeForce(kShellForce);
-    body->addRelativeTorque(kShellTorque);
-  }
-}
 
 // The scope view hides the crosshair whichever control raised it (the zoom button, right click or
 // the Z key).
@@ -309,32 +299,5 @@ ns::Routine genericShooter::deactivateShell(float waitTime) {
 
 ns::Routine genericShooter::ejectshell(float waitTime) {
   co_await ns::waitSeconds(waitTime);
-  if (!shellPos) {
-    logError("field 'shellPos' is not set; no casing is ejected");
-    co_return;
-  }
-  const ns::Vec3 position = shellPos->transform().position();
-  const ns::Quat rotation = shellPos->transform().rotation();
-  if (Bulletshells.size() < kMaxShells) {
-    if (!shell) {
-      logError("field 'shell' is not set; no casing is ejected");
-      co_return;
-    }
-    ns::GameObject& casing = world().instantiate(*shell, position, rotation);
-    push(casing);
-    Bulletshells.emplace_back(casing);
-    co_return;
-  }
-  for (const auto& casing : Bulletshells) {
-    if (!casing || casing->activeSelf()) continue;
-    if (auto* body = casing->getComponent<ns::Rigidbody>()) {
-      body->setVelocity(ns::Vec3(0));
-      body->setAngularVelocity(ns::Vec3(0));
-    }
-    casing->setActive(true);
-    casing->transform().setPosition(position);
-    casing->transform().setRotation(rotation);
-    push(*casing);
-    co_return;
-  }
+  ejectCasing(*this, shell, shellPos, Bulletshells);
 }

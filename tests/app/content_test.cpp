@@ -33,6 +33,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "player/CharacterController.h"
+#include "player/Shooter_Assault.h"
 #include "player/Virtualjoystick.h"
 #include "player/genericShooter.h"
 #include "player/raycastfire.h"
@@ -161,7 +162,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) {
   const int levelNo = GetParam();
-  GameRun run(levelNo, 1);
+  GameRun run(levelNo, levelNo == 9 ? 5 : 1);  // level 9 is built for the automatic rifle
   ASSERT_TRUE(run.loaded);
   run.tw.frames(30);
   EXPECT_EQ(run.errors.text(), "") << "the scene loads and starts without an error";
@@ -183,8 +184,8 @@ TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) 
   // The player stands on the level's start point once the controller has placed it.
   const ns::Vec3 start = level.startPos->transform().position();
   EXPECT_LT(glm::distance(CharacterController::Obj->transform().position(), start), 0.5f);
-  EXPECT_EQ(level.enableJoyStick, levelNo == 4);
-  EXPECT_EQ(static_cast<bool>(level.victim), levelNo == 3);
+  EXPECT_EQ(level.enableJoyStick, levelNo == 4 || levelNo == 9);
+  EXPECT_EQ(static_cast<bool>(level.victim), levelNo == 3 || levelNo == 10);
 
   run.startMission();
   ASSERT_TRUE(GameController::instance->isGameStarted);
@@ -194,13 +195,13 @@ TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) 
   EXPECT_EQ(run.lossReason(), "") << "a win has no loss line";
   EXPECT_EQ(level.zombiesKilledCount, level.totalTargetWhenLevelStart);
   EXPECT_GT(CharacterController::Obj->hitpoints, 0);
-  if (levelNo == 3) {
+  if (level.victim) {
     EXPECT_GT(VictimBehaviour::_instance->healthBarFiller->fillAmount, 0) << "the civilian survives";
   }
   EXPECT_EQ(run.errors.text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 11));
 
 /// The level numbers of the shipped game scene: one per child of its "Levels" object.
 std::vector<int> shippedLevels() {
@@ -417,11 +418,15 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
   ASSERT_TRUE(run.loaded);
   run.startMission();
   CharacterController& player = *CharacterController::Obj;
-  ASSERT_EQ(player.Allguns.size(), 4u);
-  for (int g = 1; g <= 4; ++g) EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
+  ASSERT_EQ(player.Allguns.size(), 5u);
+  for (int g = 1; g <= 5; ++g) EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
   const int damage = player.WeaponDamagevalues[gunNo - 1];
   EXPECT_EQ(raycastfire::_instance->Damagevalue, damage);
-  EXPECT_EQ(&genericShooter::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+  if (gunNo == 5) {  // the automatic rifle, with its own aim point
+    EXPECT_EQ(&Shooter_Assault::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+  } else {
+    EXPECT_EQ(&genericShooter::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+  }
 
   ZombieBehaviour* target = run.play().nearestLiveZombie();
   ASSERT_NE(target, nullptr);
@@ -435,6 +440,6 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
       << "a body hit takes the gun's damage; struck " << struck;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 5));
+INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 6));
 
 }  // namespace

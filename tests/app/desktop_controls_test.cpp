@@ -12,8 +12,8 @@
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
-#include "platform/render/GlWindow.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/SettingsService.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "player/CamController.h"
@@ -225,18 +225,15 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
   EXPECT_FALSE(controls.captured()) << "free on the result page";
 }
 
-// F11 and Alt+Enter toggle the full screen, and the setting follows into the player's file.
+// F11 and Alt+Enter toggle the full screen: the setting changes and is written to the player's file
+// (the settings follower then puts the window in that state).
 TEST_F(SdlEvents, F11AndAltEnterToggleFullscreenAndTheSettingIsSaved) {
   nstest::TestWorld tw;
   tw.world.addSystem(std::make_unique<ns::Input>(std::make_unique<SdlInput>()));
   auto* sdl = dynamic_cast<SdlInput*>(tw.world.system<ns::Input>()->backend());
-  ns::WindowSettings ws;
-  ws.hidden = true;
-  ns::GlWindow window(ws);
-  ASSERT_TRUE(window.ok()) << window.error();
-  auto& controls = tw.world.addSystem(std::make_unique<DesktopControls>(sdl, Settings{}));
   const auto file = nstest::tempPath("fullscreen-settings") / "settings.json";
-  controls.setWindow(&window, file);
+  auto& service = tw.world.addSystem(std::make_unique<ns::SettingsService>(file, Settings{}));
+  tw.world.addSystem(std::make_unique<DesktopControls>(sdl, Settings{}));
   auto key = [&](SDL_Scancode code, SDL_Keycode sym, bool down) {
     SDL_Event e{};
     e.key = {static_cast<Uint32>(down ? SDL_KEYDOWN : SDL_KEYUP),
@@ -253,7 +250,7 @@ TEST_F(SdlEvents, F11AndAltEnterToggleFullscreenAndTheSettingIsSaved) {
   tw.frames(1);
   key(SDL_SCANCODE_F11, SDLK_F11, false);
   tw.frames(1);
-  EXPECT_TRUE(controls.fullscreen());
+  EXPECT_TRUE(service.settings().fullscreen);
   EXPECT_TRUE(loadSettings(file).fullscreen) << "the setting follows";
   key(SDL_SCANCODE_LALT, SDLK_LALT, true);
   tw.frames(1);
@@ -262,11 +259,11 @@ TEST_F(SdlEvents, F11AndAltEnterToggleFullscreenAndTheSettingIsSaved) {
   key(SDL_SCANCODE_RETURN, SDLK_RETURN, false);
   key(SDL_SCANCODE_LALT, SDLK_LALT, false);
   tw.frames(1);
-  EXPECT_FALSE(controls.fullscreen());
+  EXPECT_FALSE(service.settings().fullscreen);
   EXPECT_FALSE(loadSettings(file).fullscreen);
   key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);  // Enter alone does nothing
   tw.frames(1);
-  EXPECT_FALSE(controls.fullscreen());
+  EXPECT_FALSE(service.settings().fullscreen);
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ TEST(Reliability, ASecondGameOnTheSameProfileSaysSoAndExitsWithOne) {
   long pid = 0;
   ASSERT_EQ(std::fscanf(first, "%ld", &pid), 1);
   ::pclose(first);
-  // The first game holds the folder once its lock file exists and a second start is refused.
+  // The first game holds the folder once its lock file exists and a second start is refused (polled for
+  // up to 30 s: a loaded machine can take seconds to start the first one).
   nstest::ProcessResult second;
-  for (int tries = 0; tries < 100 && second.exitCode != 1; ++tries) {
+  for (int tries = 0; tries < 600 && second.exitCode != 1; ++tries) {
     ::usleep(50000);
     second = nstest::runCommand(headless(profile) + " --frames 1");
   }

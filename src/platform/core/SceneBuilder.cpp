@@ -1,6 +1,8 @@
 #include "platform/core/SceneBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "platform/core/Files.h"
 #include "platform/core/JsonDocument.h"
@@ -102,7 +104,10 @@ void SceneBuilder::buildOne(const Work& w) {
   std::unique_ptr<GameObject> owned;
   if (d.contains("instance")) {
     if (!d["instance"].is_string()) throw SceneError(where + ": \"instance\" must name a resource");
-    const GameObject* tmpl = world_.resource(d["instance"].get<std::string>());
+    const std::string res = d["instance"].get<std::string>();
+    if (const std::string cycle = world_.resourceCycle(res); !cycle.empty())
+      throw SceneError(where + ": \"instance\" '" + res + "' makes a cycle of resources: " + cycle);
+    const GameObject* tmpl = world_.resource(res);
     if (!tmpl) throw SceneError(where + ": no usable resource '" + d["instance"].get<std::string>() + "'");
     owned = world_.cloneDetached(*tmpl);
     owned->setName(name);
@@ -130,7 +135,8 @@ void SceneBuilder::buildOne(const Work& w) {
   }
   if (d.contains("layer")) {
     const auto& l = d["layer"];
-    int layer = l.is_string() ? layerFromName(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+    const bool number = l.is_number_integer() && std::in_range<int>(l.get<std::int64_t>());
+    int layer = l.is_string() ? layerFromName(l.get<std::string>()) : (number ? l.get<int>() : -1);
     if (layer < 0 || layer >= kLayerCount) throw SceneError(where + ": unknown layer " + l.dump());
     obj.setLayer(layer);
   }
@@ -207,6 +213,8 @@ GameObject* SceneBuilder::lookup(const std::string& ref, const std::string& wher
     return it->second;
   }
   if (ref[0] == '@') {
+    if (const std::string cycle = world_.resourceCycle(ref.substr(1)); !cycle.empty())
+      throw SceneError(where + ": '" + ref + "' makes a cycle of resources: " + cycle);
     const GameObject* t = world_.resource(ref.substr(1));
     if (!t) throw SceneError(where + ": no usable resource '" + ref.substr(1) + "'");
     return const_cast<GameObject*>(t);
