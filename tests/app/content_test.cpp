@@ -21,6 +21,7 @@
 #include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/RenderSettings.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -337,6 +338,67 @@ TEST(GameContent, CasingsAreSeenLeavingTheRifleAndHeardLandingButNeverThroughThe
   GameUiManager::instance->CheckZoomstatus();
   run.tw.seconds(0.5f);
   EXPECT_TRUE(rifle.drawsLayer(layer));
+}
+
+// The HUD tells the shooter what happened: a hit mark for a body hit, the magazine and reserve
+// count down, and the reload shows while it runs.
+TEST(GameContent, HitMarksAmmoCountAndReloadShowOnTheHud) {
+  GameRun run(1, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  auto shown = [&](const char* path) { return run.tw.world.find(path)->activeInHierarchy(); };
+  auto text = [&](const char* path) { return run.tw.world.find(path)->getComponent<ns::UIText>()->text; };
+  EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "5 / 40");
+  ZombieBehaviour* target = run.play().nearestLiveZombie();
+  ASSERT_NE(target, nullptr);
+  bool fired = false;
+  for (int attempt = 0; attempt < 5 && !fired; ++attempt) fired = run.shootAt(*target);
+  ASSERT_TRUE(fired);
+  bool marked = false, headMarked = false;
+  for (int f = 0; f < 6; ++f, run.tw.frames(1)) {
+    marked = marked || shown("Canvas/Controls/HitMarkers/Hit");
+    headMarked = headMarked || shown("Canvas/Controls/HitMarkers/Head");
+  }
+  EXPECT_TRUE(marked) << "a body hit is marked";
+  EXPECT_FALSE(headMarked) << "with the body mark, not the head one";
+  EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "4 / 40");
+  run.tw.seconds(0.5f);
+  EXPECT_FALSE(shown("Canvas/Controls/HitMarkers/Hit")) << "the mark goes after a moment";
+
+  genericShooter::myScript->currentammo = 1;
+  run.tw.seconds(2);  // the fire clip of the first shot is over
+  run.play().holdDown("Canvas/Controls/FireButton");
+  for (int f = 0; f < 120 && genericShooter::myScript->currentammo == 1; ++f) run.tw.frames(1);
+  run.play().letGo();
+  bool reloading = false;
+  for (int f = 0; f < 180 && !reloading; ++f, run.tw.frames(1))
+    reloading = shown("Canvas/Controls/AmmoPanel/Reloading");
+  EXPECT_TRUE(reloading) << "the last round starts the reload, and the HUD shows it";
+  for (int f = 0; f < 600 && shown("Canvas/Controls/AmmoPanel/Reloading"); ++f) run.tw.frames(1);
+  EXPECT_FALSE(shown("Canvas/Controls/AmmoPanel/Reloading"));
+  EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "5 / 35");
+}
+
+// The night levels (those with street lamps) darken the sky, the fog and the ambient light; the
+// other levels keep the scene's dusk.
+TEST(GameContent, NightLevelsHaveADarkSkyAndFog) {
+  float dusk = 0;
+  for (const int levelNo : {1, 2, 6}) {
+    SCOPED_TRACE(levelNo);
+    GameRun run(levelNo, 1);
+    ASSERT_TRUE(run.loaded);
+    run.tw.frames(2);
+    const ns::RenderSettings& r = run.tw.world.renderSettings();
+    const float sky = r.clearColor.r + r.clearColor.g + r.clearColor.b;
+    EXPECT_TRUE(r.fog);
+    if (levelNo == 1) {
+      dusk = sky;
+      continue;
+    }
+    EXPECT_LT(sky, dusk / 2) << "a night sky";
+    EXPECT_LT(r.fogColor.r + r.fogColor.g + r.fogColor.b, dusk / 2);
+    EXPECT_LT(r.ambientLight.r + r.ambientLight.g + r.ambientLight.b, 0.4f);
+  }
 }
 
 class EveryRifle : public ::testing::TestWithParam<int> {};
