@@ -12,6 +12,7 @@
 #include "Runner.h"
 #include "SaveNotice.h"
 #include "Settings.h"
+#include "SettingsFollower.h"
 #include "WindowScriptedInput.h"
 #include "automation/Automation.h"
 #include "platform/core/Log.h"
@@ -51,11 +52,12 @@ std::unique_ptr<Automation> makeAutomation(const Options& o, std::string& error)
 
 // `fixedSize`: headless frames and automated windows keep one size (the layout, and so every tap
 // of a script, then lands in the same place), so runs repeat exactly.
-ns::WindowSettings windowSettings(const Settings& s, bool hidden, bool fixedSize) {
+// `--size` sets the size of any run (a layout check at another window shape repeats too).
+ns::WindowSettings windowSettings(const Settings& s, const Options& o, bool hidden, bool fixedSize) {
   ns::WindowSettings w;
-  w.width = fixedSize ? 1280 : s.width;
-  w.height = fixedSize ? 720 : s.height;
-  w.fullscreen = !fixedSize && s.fullscreen;
+  w.width = o.width > 0 ? o.width : fixedSize ? 1280 : s.width;
+  w.height = o.height > 0 ? o.height : fixedSize ? 720 : s.height;
+  w.fullscreen = !fixedSize && o.width == 0 && s.fullscreen;
   w.vsync = s.vsync;
   w.frameCap = s.frameCap;
   w.hidden = hidden;
@@ -155,6 +157,7 @@ int runApp(const Options& o) {
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  world.addSystem(std::make_unique<ns::SettingsService>(settingsFile(profile), settings));
   world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
@@ -164,7 +167,7 @@ int runApp(const Options& o) {
   std::unique_ptr<ns::RenderSystem> hiddenRenderer;
   ns::RenderSystem* windowRenderer = nullptr;
   if (!o.headless) {
-    auto render = ns::RenderSystem::create(windowSettings(settings, false, automatedPlay(o)));
+    auto render = ns::RenderSystem::create(windowSettings(settings, o, false, automatedPlay(o)));
     if (!render) {
       std::cerr << "nightscope: the window could not be opened (see the log); try --headless\n";
       return 1;
@@ -177,12 +180,13 @@ int runApp(const Options& o) {
   } else {
     ns::installEngineServices(world, engine);
     if (!o.screenshot.empty()) {
-      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, true, true));
+      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, o, true, true));
       if (!hiddenRenderer) spdlog::error("no hidden renderer for the screenshot; it will not be written");
     }
   }
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
   world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  world.addSystem(std::make_unique<SettingsFollower>(automatedPlay(o) ? nullptr : windowRenderer));
 
   if (int code = openFirstScene(world, o)) return code;
 

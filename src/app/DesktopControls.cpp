@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/store/SettingsService.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -28,10 +29,22 @@ bool DesktopControls::playing(const ns::World& world) {
 }
 
 void DesktopControls::beginFrame(ns::World& world, float) {
+  followSettings(world);
   applySceneSettings(world);
   if (!sdl_) return;
   capture(world);
   fireAndZoom(world);
+}
+
+// A settings page changed the settings: the listener volume and the crosshair follow at once; the
+// group volumes apply to the sounds that appear from now on.
+void DesktopControls::followSettings(ns::World& world) {
+  const auto* service = world.system<ns::SettingsService>();
+  if (!service || service->revision() == settingsSeen_) return;
+  settingsSeen_ = service->revision();
+  settings_ = service->settings();
+  tinted_ = false;
+  listenerSet_ = false;
 }
 
 void DesktopControls::sceneUnloading(ns::World&) {
@@ -78,7 +91,11 @@ void DesktopControls::fireAndZoom(ns::World& world) {
 }
 
 void DesktopControls::applySceneSettings(ns::World& world) {
-  if (auto* audio = world.system<ns::AudioSystem>()) audio->setListenerVolume(settings_.masterVolume);
+  // Set once (and again when the settings change), so the menu's sound switch holds in between.
+  if (auto* audio = world.system<ns::AudioSystem>(); audio && !listenerSet_) {
+    audio->setListenerVolume(settings_.masterVolume);
+    listenerSet_ = true;
+  }
   GameUiManager* hud = GameUiManager::instance.get();
   if (hud && !tinted_) {
     tinted_ = true;

@@ -23,6 +23,8 @@ struct Options {
   bool autoplay = false;
   int missions = 1;    ///< missions the autoplay bot plays
   std::string report;  ///< JSON report written at exit
+  int width = 0;       ///< --size: window or frame size for this run; 0: the settings' (1280x720 headless)
+  int height = 0;
 };
 
 /// Parses argv; returns an exit code when the program should stop (help, bad flags).

@@ -29,10 +29,16 @@ void ResultPage::onCreate() { instance = this; }
 
 void ResultPage::onEnable() {
   showOneIcon();
+  const bool lost = !GameController::isLevelComplete && GameController::isLevelFail;
   if (GameController::isLevelComplete) {
     showWon();
-  } else if (GameController::isLevelFail) {
+  } else if (lost) {
     showLost();
+  }
+  // How the mission was lost, under the title; nothing there for a win.
+  if (lossReason) {
+    lossReason->text = lost ? GameController::lossReason : std::string();
+    lossReason->gameObject().setActive(lost && !GameController::lossReason.empty());
   }
   showCounts();
   setText(totalCash, "Total Cash : " + std::to_string(GameEnums::totalCoins(profileStore(world()))));
@@ -148,6 +154,7 @@ NS_REGISTER_COMPONENT(ResultPage) {
   t.field("levelReward", &ResultPage::levelReward);
   t.field("totalCash", &ResultPage::totalCash);
   t.field("resultTitle", &ResultPage::resultTitle);
+  t.field("lossReason", &ResultPage::lossReason);
   t.field("moreGamesBox", &ResultPage::moreGamesBox);
   t.field("moregamesIcons", &ResultPage::moregamesIcons);
   t.field("moreGamesLinks", &ResultPage::moreGamesLinks);

@@ -238,8 +238,8 @@ void CharacterController::playOn(ns::AudioSource* src, const ns::Asset<ns::Audio
   src->play();
 }
 
-void CharacterController::loseNow() {
-  GameController::endMission(world(), false);
+void CharacterController::loseNow(std::string_view reason) {
+  GameController::endMission(world(), false, reason);
   if (GameUiManager* ui = GameUiManager::instance.get()) {
     ui->ShowResultPage();
   } else {
@@ -252,7 +252,7 @@ void CharacterController::DamagePlayer(float damage) {
   hitpoints -= damage;
   if (hitpoints <= 0) {
     IsDead = true;
-    loseNow();
+    loseNow("Bitten to death");
   }
   GameUiManager* ui = GameUiManager::instance.get();
   if (ui && ui->Healthvalue) ui->Healthvalue->fillAmount = std::clamp(hitpoints / 100, 0.0f, 1.0f);
@@ -271,7 +271,7 @@ void CharacterController::DamagePlayer(float damage) {
 void CharacterController::onTriggerEnter(const ns::Contact& contact) {
   const bool fail = (contact.other && contact.other->compareTag("Fail")) ||
                     (contact.otherCollider && contact.otherCollider->gameObject().compareTag("Fail"));
-  if (fail) loseNow();
+  if (fail) loseNow("You fell into the acid");
 }
 
 void CharacterController::Enablefinalbulletnow() {

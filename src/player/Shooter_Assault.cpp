@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "missions/AmmoDisplay.h"
 #include "missions/GameUiManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -143,6 +144,12 @@ void Shooter_Assault::onUpdate() {
   const bool fireHeld = (input && input->getKey(ns::Key::F)) || GameUiManager::Enableshoot;
   if (fireHeld && canfire && !isreloading) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
+  if (AmmoDisplay* hud = AmmoDisplay::instance.get()) {
+    // The reload runs until the cycle is back at idle, 1.75 s after it began.
+    const bool cycling = animCount_ >= 2;
+    const float done = (world().time().time - reloadBegan) / (kReloadToInsert + kInsertToIdle);
+    hud->showAmmo(currentammo, ammo, cycling, cycling ? std::clamp(done, 0.0f, 1.0f) : 0);
+  }
 }
 
 void Shooter_Assault::glideFieldsOfView(float dt) {
@@ -244,6 +251,7 @@ void Shooter_Assault::ReloadClip() {
 }
 
 void Shooter_Assault::reload() {
+  reloadBegan = world().time().time;
   startRoutine(setreload(kReloadLock), "setreload");
   startRoutine(deactivateShell(kMagazineHidden), "deactivateShell");
   if (myAudioSource) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "missions/AmmoDisplay.h"
 #include "missions/GameUiManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
@@ -153,6 +154,7 @@ void genericShooter::onUpdate() {
   const bool fireHeld = (input && input->getKey(ns::Key::F)) || GameUiManager::Enableshoot;
   if (fireHeld && canfire && !isreloading) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
+  if (AmmoDisplay* hud = AmmoDisplay::instance.get()) hud->showAmmo(currentammo, ammo, isreloading, frame);
 }
 
 void genericShooter::glideFieldsOfView(float dt) {

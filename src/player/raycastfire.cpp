@@ -4,6 +4,7 @@
 
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
+#include "missions/HitMarker.h"
 #include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
 #include "platform/anim/Animator.h"
@@ -147,7 +148,9 @@ void raycastfire::damageZombie(const ns::GameObject& part, int amount, const cha
   }
   const bool wasDead = zombie->dead();
   zombie->applyHit(static_cast<float>(amount), zone);
-  if (std::string_view(zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
+  const bool head = std::string_view(zone) == "Head";
+  if (head && !wasDead && zombie->dead()) ++headShotKills;
+  if (HitMarker* mark = HitMarker::instance.get(); mark && !wasDead) mark->Show(head);
   spawnBlood();
 }
 

@@ -86,6 +86,11 @@ struct GameRun {
     return page && page->activeInHierarchy();
   }
   std::string resultTitle() const { return tw.world.find("Canvas/ResultPage/Title")->getComponent<ns::UIText>()->text; }
+  /// The line under the title telling how the mission was lost ("" when hidden).
+  std::string lossReason() const {
+    const ns::GameObject* line = tw.world.find("Canvas/ResultPage/Reason");
+    return line && line->activeInHierarchy() ? line->getComponent<ns::UIText>()->text : "";
+  }
 
   /// Waits out the briefing and presses its start button.
   void startMission() {
@@ -186,6 +191,7 @@ TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) 
   const int shots = run.playToTheEnd();
   ASSERT_TRUE(run.resultShown());
   EXPECT_EQ(run.resultTitle(), "Mission Completed") << shots << " shots";
+  EXPECT_EQ(run.lossReason(), "") << "a win has no loss line";
   EXPECT_EQ(level.zombiesKilledCount, level.totalTargetWhenLevelStart);
   EXPECT_GT(CharacterController::Obj->hitpoints, 0);
   if (level.victim) {
@@ -274,6 +280,7 @@ TEST(GameContent, WaitingLosesToTheBites) {
   ASSERT_TRUE(run.resultShown()) << "the zombies reach the player and bite";
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
   EXPECT_TRUE(CharacterController::Obj->IsDead);
+  EXPECT_EQ(run.lossReason(), "Bitten to death");
 }
 
 TEST(GameContent, WaitingInTheCivilianLevelLosesHer) {
@@ -285,6 +292,7 @@ TEST(GameContent, WaitingInTheCivilianLevelLosesHer) {
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
   EXPECT_LE(VictimBehaviour::_instance->healthBarFiller->fillAmount, 0);
   EXPECT_FALSE(CharacterController::Obj->IsDead) << "the zombies went for her, not the player";
+  EXPECT_EQ(run.lossReason(), "The civilian died");
 }
 
 TEST(GameContent, WalkingIntoTheAcidPitLoses) {
@@ -295,6 +303,7 @@ TEST(GameContent, WalkingIntoTheAcidPitLoses) {
   for (int i = 0; i < 40 && !run.resultShown(); ++i) run.tw.seconds(0.25f);
   ASSERT_TRUE(run.resultShown()) << "walking forward reaches the acid";
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
+  EXPECT_EQ(run.lossReason(), "You fell into the acid");
   EXPECT_FALSE(CharacterController::Obj->IsDead);
 }
 
