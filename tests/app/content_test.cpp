@@ -82,10 +82,7 @@ struct GameRun {
     loaded = tw.world.scenes().loadBuildList() && tw.world.scenes().loadNow("GameScene");
   }
 
-  bool resultShown() const {
-    auto* page = tw.world.find("Canvas/ResultPage");
-    return page && page->activeInHierarchy();
-  }
+  bool resultShown() const { return driver->resultShown(); }
   std::string resultTitle() const { return tw.world.find("Canvas/ResultPage/Title")->getComponent<ns::UIText>()->text; }
   /// The line under the title telling how the mission was lost ("" when hidden).
   std::string lossReason() const {
@@ -100,29 +97,8 @@ struct GameRun {
     tw.seconds(1.5f);
   }
 
-  /// Where a player aims: the lower torso (the arms reach out in front of the chest), or the skull of
-  /// a head on a stake.
-  static ns::Vec3 aimPointOf(ZombieBehaviour& z) {
-    for (ns::Collider* c : z.gameObject().getComponentsInChildren<ns::Collider>()) {
-      const std::string& tag = c->gameObject().tag();
-      if (tag == "Body")
-        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
-      if (z.thisIsHead && tag == "Head") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
-    }
-    return z.transform().position() + ns::Vec3(0, 1.2f, 0);
-  }
-
-  /// Aims at `target` by view drags and presses fire once it is in the sights; false when it never was.
-  bool shootAt(ZombieBehaviour& target) {
-    const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
-    play().dragToward(aimPointOf(target));
-    for (int settle = 0; settle < 90 && play().inSights(*aim) != &target; ++settle) tw.frames(1);
-    if (play().inSights(*aim) != &target) return false;
-    play().holdDown("Canvas/Controls/FireButton");
-    tw.frames(4);
-    play().letGo();
-    return true;
-  }
+  static ns::Vec3 aimPointOf(ZombieBehaviour& z) { return nstest::MissionDriver::aimPointOf(z); }
+  bool shootAt(ZombieBehaviour& target) { return play().shootAt(target); }
 
   /// The tag of the collider under the crosshair now ("" for none).
   std::string tagInSights() const {
@@ -134,22 +110,7 @@ struct GameRun {
     return hit.colliderObject ? hit.colliderObject->tag() + " " + hit.colliderObject->name() : "?";
   }
 
-  /// Shoots the nearest zombie again and again until the result page opens; returns the shots fired.
-  int playToTheEnd() {
-    int shots = 0;
-    for (int attempt = 0; attempt < 400 && !resultShown(); ++attempt) {
-      ZombieBehaviour* target = play().nearestLiveZombie();
-      if (!target) {  // between waves, or the result page is on its way
-        tw.seconds(0.5f);
-        continue;
-      }
-      if (!shootAt(*target)) continue;
-      ++shots;
-      for (int wait = 0; wait < 40 && !target->dead(); ++wait) tw.frames(1);
-    }
-    tw.seconds(3.5f);
-    return shots;
-  }
+  int playToTheEnd() { return play().playToTheEnd(); }
 
   ErrorLog errors;  // first, so load-time lines are caught
   nstest::TestWorld tw{nstest::gameAssets(), 3};
@@ -226,6 +187,36 @@ std::string solidBoxUnder(ns::World& world, const ns::Vec3& point) {
     if (std::abs(local.x) < box->size.x / 2 && std::abs(local.z) < box->size.z / 2) return box->gameObject().name();
   }
   return "";
+}
+
+/// Ids of `node`'s descendants tagged `tag`, depth-first in child order (parent before children).
+void taggedBelow(const nlohmann::json& node, const std::string& tag, std::vector<std::string>& out) {
+  for (const auto& child : node.value("children", nlohmann::json::array())) {
+    if (child.value("tag", "") == tag) out.push_back("#" + child.value("id", ""));
+    taggedBelow(child, tag, out);
+  }
+}
+
+void loopsBelow(const nlohmann::json& node, int& found) {
+  for (const auto& c : node.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "CarWayPointsContainer") continue;
+    ++found;
+    std::vector<std::string> collected;
+    taggedBelow(node, c.value("searchTag", ""), collected);
+    EXPECT_EQ(c.value("actors", std::vector<std::string>{}), collected) << node.value("name", "");
+    EXPECT_GE(collected.size(), 3u) << node.value("name", "");
+  }
+  for (const auto& child : node.value("children", nlohmann::json::array())) loopsBelow(child, found);
+}
+
+// A loop's stored list (what a vehicle starting first reads) is the one its container collects.
+TEST(GameContent, EveryVehicleLoopStoresTheWaypointsItsContainerCollects) {
+  std::ifstream in(nstest::gameAssets() / "scenes" / "GameScene.json");
+  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(scene.is_discarded());
+  int found = 0;
+  for (const auto& root : scene["objects"]) loopsBelow(root, found);
+  EXPECT_EQ(found, 2) << "levels 7 and 8 drive loops";
 }
 
 class LevelWalls : public ::testing::TestWithParam<int> {};
