@@ -32,8 +32,33 @@ void DesktopControls::beginFrame(ns::World& world, float) {
   followSettings(world);
   applySceneSettings(world);
   if (!sdl_) return;
+  toggleFullscreen(world);
+  showTouchControls();
   capture(world);
   fireAndZoom(world);
+}
+
+// The fire, zoom and joystick circles are for a touch screen: they show while it is in use and
+// hide while the mouse and keyboard are.
+void DesktopControls::showTouchControls() {
+  const GameUiManager* hud = GameUiManager::instance.get();
+  if (!hud) return;
+  const bool touch = sdl_->touchInUse();
+  for (const auto& control : hud->touchControls)
+    if (ns::GameObject* c = control.get(); c && c->activeSelf() != touch) c->setActive(touch);
+}
+
+// F11 and Alt+Enter flip the full-screen setting; the settings service writes it to the player's
+// file and the settings follower puts the window in its new state.
+void DesktopControls::toggleFullscreen(ns::World& world) {
+  const ns::Input* input = world.system<ns::Input>();
+  auto* service = world.system<ns::SettingsService>();
+  if (!input || !service) return;
+  const bool alt = input->getKey(ns::Key::LeftAlt) || input->getKey(ns::Key::RightAlt);
+  if (!input->getKeyDown(ns::Key::F11) && !(alt && input->getKeyDown(ns::Key::Return))) return;
+  Settings changed = service->settings();
+  changed.fullscreen = !changed.fullscreen;
+  service->change(changed);
 }
 
 // A settings page changed the settings: the listener volume and the crosshair follow at once; the

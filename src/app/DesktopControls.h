@@ -31,6 +31,8 @@ class DesktopControls : public ns::System {
 
  private:
   void capture(ns::World& world);
+  void toggleFullscreen(ns::World& world);
+  void showTouchControls();
   void fireAndZoom(ns::World& world);
   void followSettings(ns::World& world);
   void applySceneSettings(ns::World& world);

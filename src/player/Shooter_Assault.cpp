@@ -13,7 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "player/CamController.h"
 #include "player/Casings.h"
-#include "player/raycastfire.h"
+#include "player/RifleParts.h"
 #include "player/weaponSway.h"
 
 NS_REGISTER_COMPONENT(Shooter_Assault) {
@@ -102,28 +102,14 @@ void Shooter_Assault::onstart() {
   if (weaponRoot) {
     if (auto* rootAnimator = weaponRoot->getComponent<ns::Animator>()) rootAnimator->setBool("twohanded", twohanded);
   }
-  if (raycastfire* resolver = rayfirer ? rayfirer->getComponent<raycastfire>() : nullptr) {
-    resolver->inaccuracy = inaccuracy;
-    resolver->damage = damage;
-    resolver->range = range;
-    resolver->force = force;
-    resolver->projectilecount = projectilecount;
-  } else {
-    logError("field 'rayfirer' is not set or carries no raycastfire; the rifle's tuning is not handed over");
-  }
+  handTuning(*this, rayfirer, {projectilecount, inaccuracy, damage, range, force});
   setAnimCount(0);
   if (isreloading) {
     reload();
     return;
   }
   if (clipShell) clipShell->setActive(true);
-  if (myAudioSource) {
-    myAudioSource->clip = readySound;
-    myAudioSource->loop = false;
-    myAudioSource->volume = 1;
-    myAudioSource->setTime(0);
-    myAudioSource->play();
-  }
+  playFrom(myAudioSource.get(), readySound, 0);
   canfire = true;
 }
 
@@ -207,13 +193,7 @@ void Shooter_Assault::fire() {
   Is_ReadyShoot = false;
   invoke("OnShoot", DelayForShoot);
   if (muzzle && !muzzle->activeSelf()) muzzle->setActive(true);
-  if (!rayfirer) {
-    logError("field 'rayfirer' is not set; the shot hits nothing");
-  } else if (rayfirer.get() == &gameObject()) {
-    logError("field 'rayfirer' names the rifle itself; the shot is not passed on");  // it would fire again
-  } else {
-    rayfirer->sendMessage("fire");
-  }
+  passShot(*this, rayfirer);
   if (fireAudioSource) {
     fireAudioSource->clip = fireSound;
     fireAudioSource->pitch = 0.98f + 0.1f * world().random().value();
@@ -254,13 +234,7 @@ void Shooter_Assault::reload() {
   reloadBegan = world().time().time;
   startRoutine(setreload(kReloadLock), "setreload");
   startRoutine(deactivateShell(kMagazineHidden), "deactivateShell");
-  if (myAudioSource) {
-    myAudioSource->clip = reloadSound;
-    myAudioSource->loop = false;
-    myAudioSource->volume = 1;
-    myAudioSource->setTime(audioTime);
-    myAudioSource->play();
-  }
+  playFrom(myAudioSource.get(), reloadSound, audioTime);
   setAnimCount(2);
   invoke("ReloadClip", kReloadToInsert);
   ammoToReload = std::min(ammoToReload, ammo);

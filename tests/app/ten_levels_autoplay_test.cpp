@@ -41,8 +41,13 @@ TEST(TenLevelsAutoplay, WinsEveryLevelWithKillCamsAndTheAutomaticRifleOnceAndRep
   const json r = json::parse(first);
   ASSERT_EQ(r["missions"].size(), 10u);
   std::set<int> killcams;
-  for (const json& e : r["events"])
+  int payments = 0;
+  for (const json& e : r["events"]) {
     if (e["event"] == "killcam_started") killcams.insert(e["level"].get<int>());
+    payments += e["event"] == "coins_added";
+  }
+  // The kill cam's result page is the mission's only one: one reward per mission.
+  EXPECT_EQ(payments, 10);
   int automatic = 0;
   for (std::size_t i = 0; i < 10; ++i) {
     const json& m = r["missions"][i];
