@@ -36,7 +36,6 @@ void DesktopControls::beginFrame(ns::World& world, float) {
 
 void DesktopControls::sceneUnloading(ns::World&) {
   tinted_ = false;
-  scaled_.clear();
   if (firing_) GameUiManager::Enableshoot = false;
   firing_ = false;
   released_ = false;
@@ -73,7 +72,14 @@ void DesktopControls::fireAndZoom(ns::World& world) {
 }
 
 void DesktopControls::applySceneSettings(ns::World& world) {
-  if (auto* audio = world.system<ns::AudioSystem>()) audio->setListenerVolume(settings_.masterVolume);
+  if (auto* audio = world.system<ns::AudioSystem>()) {
+    // The effects setting covers every sound but the spoken praise: interface sounds and music too.
+    audio->setListenerVolume(settings_.masterVolume);
+    audio->setGroupVolume(ns::SoundGroup::Effects, settings_.effectsVolume);
+    audio->setGroupVolume(ns::SoundGroup::Interface, settings_.effectsVolume);
+    audio->setGroupVolume(ns::SoundGroup::Music, settings_.effectsVolume);
+    audio->setGroupVolume(ns::SoundGroup::Voice, settings_.voiceVolume);
+  }
   GameUiManager* hud = GameUiManager::instance.get();
   if (hud && !tinted_) {
     tinted_ = true;
@@ -82,20 +88,5 @@ void DesktopControls::applySceneSettings(ns::World& world) {
       cross->color = settings_.crosshairColor;
       cross->color.a = alpha;
     }
-  }
-  if (settings_.effectsVolume != 1 || settings_.voiceVolume != 1) scaleNewSources(world);
-}
-
-// The audio service has one volume for everything; the two groups are applied to the sources'
-// own volumes, once per source, as sources appear (zombies bring theirs when they are copied in).
-void DesktopControls::scaleNewSources(ns::World& world) {
-  std::erase_if(scaled_, [](const ns::Ref<ns::AudioSource>& r) { return !r; });
-  const GameController* game = GameController::instance.get();
-  const ns::AudioSource* voice = game ? game->playerAppritiationSrc.get() : nullptr;
-  for (ns::AudioSource* source : world.findObjectsOfType<ns::AudioSource>()) {
-    const bool seen = std::any_of(scaled_.begin(), scaled_.end(), [&](const auto& r) { return r.get() == source; });
-    if (seen) continue;
-    source->volume = source->volume * (source == voice ? settings_.voiceVolume : settings_.effectsVolume);
-    scaled_.emplace_back(source);
   }
 }

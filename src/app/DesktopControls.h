@@ -32,7 +32,6 @@ class DesktopControls : public ns::System {
   void capture(ns::World& world);
   void fireAndZoom(ns::World& world);
   void applySceneSettings(ns::World& world);
-  void scaleNewSources(ns::World& world);
 
   ns::SdlInput* sdl_;
   Settings settings_;
@@ -40,5 +39,4 @@ class DesktopControls : public ns::System {
   bool firing_ = false;    // we hold the HUD's fire flag
   bool released_ = false;  // Escape freed the cursor in a scene without a pause page
   bool tinted_ = false;    // the crosshair of this scene's HUD has its colour
-  std::vector<ns::Ref<ns::AudioSource>> scaled_;
 };
