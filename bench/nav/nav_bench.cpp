@@ -21,6 +21,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/nav/detail/DetourSetup.h"
 #include "platform/nav/detail/NavBuild.h"
+#include "support/Arena.h"
 
 namespace {
 
@@ -28,37 +29,10 @@ constexpr int kAgents = 500;
 constexpr int kFrames = 1000;
 constexpr float kDt = 1.0f / 60.0f;
 
-std::uint32_t mix(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-float unit(std::uint32_t seed) { return float(mix(seed) & 0xffffff) / float(0xffffff); }
-
-void addBox(ns::NavGeometry& g, const ns::Vec3& c, const ns::Vec3& size) {
-  const auto base = std::uint32_t(g.vertices.size());
-  const ns::Vec3 h = size * 0.5f;
-  for (int i = 0; i < 8; ++i)
-    g.vertices.push_back(c + ns::Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
-  static const std::uint32_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                             {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-  for (const auto& f : faces)
-    for (std::uint32_t v : f) g.indices.push_back(base + v);
-}
+using nsbench::unit;
 
 /// A square plain of side `size` with `boxes` seeded boxes 2-6 units wide and 2 high.
-ns::NavGeometry level(float size, int boxes) {
-  ns::NavGeometry g;
-  addBox(g, {0, -0.5f, 0}, {size, 1, size});
-  for (int i = 0; i < boxes; ++i) {
-    const float x = (unit(i * 4 + 1) - 0.5f) * size * 0.9f, z = (unit(i * 4 + 2) - 0.5f) * size * 0.9f;
-    addBox(g, {x, 1, z}, {2 + 4 * unit(i * 4 + 3), 2, 2 + 4 * unit(i * 4 + 4)});
-  }
-  return g;
-}
+ns::NavGeometry level(float size, int boxes) { return nsbench::arenaGeometry(size, boxes); }
 
 const ns::NavGeometry& arena() {
   static const ns::NavGeometry g = level(100, 30);

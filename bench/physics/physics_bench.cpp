@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,47 +13,20 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/RayScene.h"
 
 namespace {
 
-constexpr int kBoxes = 1000;
-constexpr int kRays = 100000;
-constexpr float kRayLength = 60;
-
-struct Box {
-  ns::Vec3 position, size;
-  float yaw;  // degrees
-};
-struct Ray {
-  ns::Vec3 origin, direction;
-};
-
-// A level-sized field of boxes and rays through it, the same for both runs.
-struct Scene {
-  std::vector<Box> boxes;
-  std::vector<Ray> rays;
-  Scene() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> field(-100, 100), height(0, 6), size(0.5f, 4), yaw(0, 360), unit(-1, 1);
-    for (int i = 0; i < kBoxes; ++i)
-      boxes.push_back({{field(rng), height(rng), field(rng)}, {size(rng), size(rng), size(rng)}, yaw(rng)});
-    for (int i = 0; i < kRays; ++i) {
-      ns::Vec3 d(unit(rng), unit(rng) * 0.2f, unit(rng));
-      if (glm::length(d) < 1e-3f) d = {1, 0, 0};
-      rays.push_back({{field(rng), 1 + height(rng) * 0.5f, field(rng)}, glm::normalize(d)});
-    }
-  }
-};
-
-const Scene& scene() {
-  static const Scene s;
-  return s;
-}
+using nsbench::Box;
+using nsbench::kRayLength;
+using nsbench::kRays;
+using nsbench::Ray;
+using nsbench::rayScene;
 
 void BM_EngineRaycast(benchmark::State& state) {
   ns::World world;
   auto& physics = world.addSystem(std::make_unique<ns::PhysicsWorld>());
-  for (const Box& b : scene().boxes) {
+  for (const Box& b : rayScene().boxes) {
     // Built inactive and then switched on, so each box enters the broadphase once, as in the raw scene.
     ns::GameObject& o = world.createObject("Box");
     o.setActive(false);
@@ -67,7 +39,7 @@ void BM_EngineRaycast(benchmark::State& state) {
   world.step(1.0f / 60);
   long hits = 0;
   for (auto _ : state) {
-    for (const Ray& r : scene().rays) {
+    for (const Ray& r : rayScene().rays) {
       ns::RaycastHit hit;
       hits += physics.raycast(r.origin, r.direction, kRayLength, ns::kDefaultRaycastLayers, hit);
     }
@@ -83,7 +55,7 @@ void BM_RawLibraryRaycast(benchmark::State& state) {
   btCollisionWorld collisionWorld(&dispatcher, &broadphase, &config);
   std::vector<std::unique_ptr<btBoxShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
-  for (const Box& b : scene().boxes) {
+  for (const Box& b : rayScene().boxes) {
     shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(shapes.back().get());
@@ -98,7 +70,7 @@ void BM_RawLibraryRaycast(benchmark::State& state) {
   }
   long hits = 0;
   for (auto _ : state) {
-    for (const Ray& r : scene().rays) {
+    for (const Ray& r : rayScene().rays) {
       const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
       const ns::Vec3 end = r.origin + r.direction * kRayLength;
       const btVector3 to(end.x, end.y, end.z);

@@ -10,6 +10,7 @@
 #include "DesktopControls.h"
 #include "LevelChoice.h"
 #include "Runner.h"
+#include "SaveNotice.h"
 #include "Settings.h"
 #include "WindowScriptedInput.h"
 #include "automation/Automation.h"
@@ -21,6 +22,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/ProfileLock.h"
 
 namespace {
 
@@ -49,21 +51,30 @@ std::unique_ptr<Automation> makeAutomation(const Options& o, std::string& error)
 
 // `fixedSize`: headless frames and automated windows keep one size (the layout, and so every tap
 // of a script, then lands in the same place), so runs repeat exactly.
-ns::WindowSettings windowSettings(const Settings& s, bool hidden, bool fixedSize) {
+// `--size` sets the size of any run (a layout check at another window shape repeats too).
+ns::WindowSettings windowSettings(const Settings& s, const Options& o, bool hidden, bool fixedSize) {
   ns::WindowSettings w;
-  w.width = fixedSize ? 1280 : s.width;
-  w.height = fixedSize ? 720 : s.height;
-  w.fullscreen = !fixedSize && s.fullscreen;
+  w.width = o.width > 0 ? o.width : fixedSize ? 1280 : s.width;
+  w.height = o.height > 0 ? o.height : fixedSize ? 720 : s.height;
+  w.fullscreen = !fixedSize && o.width == 0 && s.fullscreen;
   w.vsync = s.vsync;
   w.frameCap = s.frameCap;
   w.hidden = hidden;
   return w;
 }
 
-// The first scene: --scene, or the game scene at --level / --gun (level 1 by default).
+// The first scene: --scene; the game scene at --level / --gun; else the start-up scene (build
+// index 0), which opens the menu.
+std::string firstSceneName(ns::World& world, const Options& o) {
+  if (!o.scene.empty()) return o.scene;
+  if (o.level || o.gun) return kGameScene;
+  const auto& build = world.scenes().buildList();
+  return build.empty() ? std::string() : build.front();
+}
+
 int openFirstScene(ns::World& world, const Options& o) {
   if (!world.scenes().loadBuildList()) return 1;
-  const std::string first = o.scene.empty() ? kGameScene : o.scene;
+  const std::string first = firstSceneName(world, o);
   if (world.scenes().indexOf(first) < 0) {
     std::cerr << fmt::format("nightscope: no scene named '{}'; the build list has: {}\n", first,
                              fmt::join(world.scenes().buildList(), ", "));
@@ -134,10 +145,18 @@ int runApp(const Options& o) {
 
   const fs::path assets = o.assetsDir.empty() ? fs::path(NS_DEFAULT_ASSETS) : fs::path(o.assetsDir);
   const fs::path profile = o.profileDir.empty() ? ns::defaultProfileDir() : fs::path(o.profileDir);
+  // One game at a time per profile: two would each add coins to a balance the other overwrites.
+  const ns::ProfileLock lock(profile);
+  if (lock.state() == ns::ProfileLock::State::InUse) {
+    std::cerr << "nightscope: " << lock.problem() << " (" << lock.file().string()
+              << " is held); close that game first, or play with another --profile-dir\n";
+    return 1;
+  }
   const Settings settings = loadSettings(settingsFile(profile));
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
   engine.sdlInput = !o.headless;
@@ -146,7 +165,7 @@ int runApp(const Options& o) {
   std::unique_ptr<ns::RenderSystem> hiddenRenderer;
   ns::RenderSystem* windowRenderer = nullptr;
   if (!o.headless) {
-    auto render = ns::RenderSystem::create(windowSettings(settings, false, automatedPlay(o)));
+    auto render = ns::RenderSystem::create(windowSettings(settings, o, false, automatedPlay(o)));
     if (!render) {
       std::cerr << "nightscope: the window could not be opened (see the log); try --headless\n";
       return 1;
@@ -159,7 +178,7 @@ int runApp(const Options& o) {
   } else {
     ns::installEngineServices(world, engine);
     if (!o.screenshot.empty()) {
-      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, true, true));
+      hiddenRenderer = ns::RenderSystem::create(windowSettings(settings, o, true, true));
       if (!hiddenRenderer) spdlog::error("no hidden renderer for the screenshot; it will not be written");
     }
   }

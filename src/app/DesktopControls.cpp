@@ -39,6 +39,7 @@ void DesktopControls::sceneUnloading(ns::World&) {
   if (firing_) GameUiManager::Enableshoot = false;
   firing_ = false;
   released_ = false;
+  swallowClick_ = false;
 }
 
 void DesktopControls::capture(ns::World& world) {
@@ -48,8 +49,12 @@ void DesktopControls::capture(ns::World& world) {
     const GameUiManager* hud = GameUiManager::instance.get();
     // Without a pause page Escape frees the cursor; a click takes it back.
     if (input->backKeyDown() && !(hud && hud->pausePage) && captured_) released_ = true;
-    if (released_ && !captured_ && input->getMouseButtonDown(0)) released_ = false;
+    if (released_ && !captured_ && input->getMouseButtonDown(0)) {
+      released_ = false;
+      swallowClick_ = true;  // the click that takes the cursor back is not a shot
+    }
   }
+  if (swallowClick_ && !(input && input->getMouseButton(0))) swallowClick_ = false;
   captured_ = play && !released_;
   sdl_->setLookCapture(captured_);
   const float scale = GameUiManager::Enablezoom ? settings_.scopeSensitivity : settings_.lookSensitivity;
@@ -61,7 +66,7 @@ void DesktopControls::capture(ns::World& world) {
 void DesktopControls::fireAndZoom(ns::World& world) {
   const ns::Input* input = world.system<ns::Input>();
   GameUiManager* hud = GameUiManager::instance.get();
-  const bool mouseFire = captured_ && input && input->getMouseButton(0);
+  const bool mouseFire = captured_ && !swallowClick_ && input && input->getMouseButton(0);
   const bool fire = hud && playing(world) && (mouseFire || sdl_->gamepadFireHeld());
   if (fire != firing_) {
     GameUiManager::Enableshoot = fire;

@@ -36,7 +36,8 @@ class DesktopControls : public ns::System {
   ns::SdlInput* sdl_;
   Settings settings_;
   bool captured_ = false;
-  bool firing_ = false;    // we hold the HUD's fire flag
-  bool released_ = false;  // Escape freed the cursor in a scene without a pause page
-  bool tinted_ = false;    // the crosshair of this scene's HUD has its colour
+  bool firing_ = false;        // we hold the HUD's fire flag
+  bool released_ = false;      // Escape freed the cursor in a scene without a pause page
+  bool swallowClick_ = false;  // the left button is down from the click that took the cursor back
+  bool tinted_ = false;        // the crosshair of this scene's HUD has its colour
 };

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <cstdio>
+
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <string>
@@ -42,7 +44,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       ->check(finiteIn(1.0, 10000.0));
   app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::Range(0L, 1000000000L));
   app.add_option("--seconds", o.seconds, "Stop after this many seconds of run time")->check(finiteIn(0, kMaxSeconds));
-  app.add_option("--scene", o.scene, "Start in this scene instead of the game scene");
+  app.add_option("--scene", o.scene, "Start in this scene instead of the start-up scene (which opens the menu)");
   app.add_option("--level", o.level, "Start the game scene at this level (1-based)");
   app.add_option("--gun", o.gun, "Start the game scene with this gun (1-based)");
   app.add_flag("--mute", o.mute, "No sound");
@@ -53,10 +55,23 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--autoplay", o.autoplay, "A bot plays the missions through the same inputs as a person");
   app.add_option("--missions", o.missions, "Missions the autoplay bot plays (default 1)")->check(CLI::Range(1, 100000));
   app.add_option("--report", o.report, "Write a JSON report of the run to this file at exit");
+  std::string size;
+  app.add_option("--size", size, "Window (or headless frame) size WIDTHxHEIGHT for this run, each from 320 to 7680")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 320 || h < 320 ||
+                w > 7680 || h > 7680)
+              return "expected WIDTHxHEIGHT with each from 320 to 7680, got '" + v + "'";
+            return {};
+          },
+          "WIDTHxHEIGHT"));
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
   try {
     app.parse(argc, argv);
+    if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
   } catch (const CLI::ParseError& e) {
     // --help and --version end with 0; every usage error is exit code 2, whatever CLI11 numbers it.
     return app.exit(e) == 0 ? 0 : 2;

@@ -12,7 +12,7 @@ struct Options {
   double fps = 60;                ///< frame rate of fixed steps (headless, or a script or the bot)
   std::optional<long> frames;     ///< stop after this many frames
   std::optional<double> seconds;  ///< stop after this much run time
-  std::string scene;              ///< start in this scene instead of "GameScene"
+  std::string scene;              ///< start in this scene instead of the start-up scene
   std::string logLevel = "info";
   bool mute = false;       ///< no sound device
   std::string screenshot;  ///< PNG written at screenshotAt seconds of run time
@@ -23,6 +23,8 @@ struct Options {
   bool autoplay = false;
   int missions = 1;    ///< missions the autoplay bot plays
   std::string report;  ///< JSON report written at exit
+  int width = 0;       ///< --size: window or frame size for this run; 0: the settings' (1280x720 headless)
+  int height = 0;
 };
 
 /// Parses argv; returns an exit code when the program should stop (help, bad flags).

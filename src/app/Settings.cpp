@@ -4,22 +4,26 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 
 namespace {
 
 using nlohmann::json;
 
 constexpr const char* kFileName = "settings.json";
+constexpr std::size_t kMaxBytes = 1024 * 1024;
 
 std::optional<float> number(const json& v, float lo, float hi) {
   if (!v.is_number()) return std::nullopt;
-  const float f = v.get<float>();
-  if (!std::isfinite(f) || f < lo || f > hi) return std::nullopt;
-  return f;
+  // Checked as a double: a value beyond a float's range must not be narrowed first.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || d < lo || d > hi) return std::nullopt;
+  return static_cast<float>(d);
 }
 
 std::optional<int> integer(const json& v, int lo, int hi) {
@@ -128,15 +132,22 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
     if (saveSettings(file, settings)) spdlog::info("wrote the default settings to {}", file.string());
     return settings;
   }
-  std::ifstream in(file);
-  json doc = json::parse(in, nullptr, false);
-  if (!in || doc.is_discarded() || !doc.is_object()) {
-    report(
-        problems,
-        fmt::format("settings file {}: not a JSON object of settings; using the defaults (the file is left as it is)",
-                    file.string()));
+  std::string why;
+  const auto text = ns::readRegularFile(file, kMaxBytes, why);
+  if (text && text->find_first_not_of(" \t\r\n") == std::string::npos) {
+    // What an interrupted write of an older version left: nothing of the player's to keep.
+    if (saveSettings(file, settings)) spdlog::info("settings file {} was empty; wrote the defaults", file.string());
     return settings;
   }
+  std::optional<json> parsed;
+  if (text) parsed = ns::parseJson(*text, ns::kSettingsJsonDepth, why);
+  if (parsed && !parsed->is_object()) why = "not a JSON object of settings";
+  if (!parsed || !parsed->is_object()) {
+    report(problems,
+           fmt::format("settings file {}: {}; using the defaults (the file is left as it is)", file.string(), why));
+    return settings;
+  }
+  const json& doc = *parsed;
   for (const Key& key : keys()) {
     auto it = doc.find(key.name);
     if (it == doc.end()) continue;
@@ -155,12 +166,9 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
 bool saveSettings(const std::filesystem::path& file, const Settings& settings) {
   json doc = json::object();
   for (const Key& key : keys()) doc[key.name] = key.write(settings);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file);
-  out << doc.dump(2) << "\n";
-  if (!out) {
-    spdlog::error("cannot write the settings file {}", file.string());
+  std::string why;
+  if (!ns::writeFileAtomic(file, doc.dump(2) + "\n", why)) {
+    spdlog::error("the settings file {} {}", file.string(), why);
     return false;
   }
   return true;

@@ -32,8 +32,8 @@ NS_REGISTER_COMPONENT(ZombieBehaviour) {
   t.field("animationState", &ZombieBehaviour::animationState);
   t.field("attackbehaviourState", &ZombieBehaviour::attackbehaviourState);
   t.field("damageValue", &ZombieBehaviour::damageValue);
-  t.field("walkSpeed", &ZombieBehaviour::walkSpeed);
-  t.field("runSpeed", &ZombieBehaviour::runSpeed);
+  t.field("walkSpeed", &ZombieBehaviour::walkSpeed, {0, 100});
+  t.field("runSpeed", &ZombieBehaviour::runSpeed, {0, 100});
   t.field("HealthBar", &ZombieBehaviour::HealthBar);
   t.field("isInCar", &ZombieBehaviour::isInCar);
   t.field("thisIsHead", &ZombieBehaviour::thisIsHead);
@@ -47,7 +47,8 @@ NS_REGISTER_COMPONENT(ZombieBehaviour) {
 
 namespace {
 
-constexpr float kBiteRange = 3;  // units of remaining path at which a zombie starts or stops biting
+constexpr float kBiteRange = 3;         // units of remaining path at which a zombie starts or stops biting
+constexpr float kBarAboveHead = 0.32f;  // m from the head's centre to its health bar, at scale 1
 
 // The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled one.
 const ns::GameObject* mainCamera(const ns::World& world) {
@@ -74,6 +75,7 @@ void ZombieBehaviour::onStart() {
     logError("field 'HealthBar': child 1 carries no UIImage; the health bar is not filled");
   }
   damageValueWhenStart = damageValue;
+  head_ = findHead(gameObject());
   invoke("StartAttacking", 5);
   if (thisIsHead) {
     ns::GameObject* parent = gameObject().parent();
@@ -141,6 +143,24 @@ void ZombieBehaviour::playDeath() {
 }
 
 void ZombieBehaviour::StartAttacking() { startAttacking = true; }
+
+ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
+  for (const auto& child : from.children()) {
+    if (child->compareTag("Head")) return child.get();
+    if (ns::GameObject* found = findHead(*child)) return found;
+  }
+  return nullptr;
+}
+
+// The bar rides just above the head wherever the animation puts it (a crawler's head is near the
+// ground), after this frame's animation.
+void ZombieBehaviour::onLateUpdate() {
+  ns::GameObject* bar = HealthBar.get();
+  const ns::GameObject* head = head_.get();
+  if (!bar || !head || !bar->activeSelf() || thisIsHead) return;
+  const float above = kBarAboveHead * transform().lossyScale().y;
+  bar->transform().setPosition(head->transform().position() + ns::Vec3(0, above, 0));
+}
 
 void ZombieBehaviour::onUpdate() {
   GameController* gc = GameController::instance.get();

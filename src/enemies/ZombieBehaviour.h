@@ -49,8 +49,10 @@ class ZombieBehaviour : public ns::Component {
 
   void onStart() override;
   void onUpdate() override;
+  void onLateUpdate() override;
 
  private:
+  static ns::GameObject* findHead(ns::GameObject& from);
   void trigger(const char* name);
   void setAgentSpeed(float s);
   void playDeath();
@@ -68,6 +70,7 @@ class ZombieBehaviour : public ns::Component {
   bool startAttacking = false;
   bool attacked = false;
   ns::Ref<ns::GameObject> blastEffect;
+  ns::Ref<ns::GameObject> head_;  // the first part tagged "Head", which the bar rides above
   static inline const std::array<std::string, 8> deadText = {
       "Excellent Shot.", "Fantastic.", "Awsome.", "Good shot.", "crazy.", "Amazing.", "Marvelous.", "Tricky shot."};
 };

@@ -38,12 +38,14 @@ void GameController::onCreate() {
   // A mission starts with no outcome, whatever an earlier visit left behind.
   isLevelComplete = false;
   isLevelFail = false;
+  lossReason.clear();
 }
 
-void GameController::endMission(ns::World& world, bool won) {
+void GameController::endMission(ns::World& world, bool won, std::string_view reason) {
   const bool first = !isLevelComplete && !isLevelFail;
   (won ? isLevelComplete : isLevelFail) = true;
   if (!first) return;
+  if (!won) lossReason = reason;
   const LevelDetails* level = LevelDetails::_instance.get();
   const int number = level ? level->levelNumber() : GameEnums::currentLevel(profileStore(world)) + 1;
   const int gun = GameEnums::currentGun(profileStore(world)) + 1;
@@ -51,7 +53,7 @@ void GameController::endMission(ns::World& world, bool won) {
   if (won)
     world.events().publish(ns::event::MissionWon{number, gun, kills});
   else
-    world.events().publish(ns::event::MissionLost{number, gun, kills});
+    world.events().publish(ns::event::MissionLost{number, gun, kills, std::string(reason)});
 }
 
 void GameController::onStart() {

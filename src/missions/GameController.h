@@ -1,6 +1,7 @@
 #pragma once
 // The mission controller of the game scene: outcome flags, fog, start position, kill texts.
 #include <string>
+#include <string_view>
 
 #include "platform/ForwardDecls.h"
 #include "platform/core/Assets.h"
@@ -35,7 +36,9 @@ class GameController : public ns::Component {
   /// Raises isLevelComplete (won) or isLevelFail and publishes the outcome with the level, gun and
   /// kills. Only the first outcome of a mission is published: a bite after the win raises the flag
   /// but does not tell of a loss.
-  static void endMission(ns::World& world, bool won);
+  static void endMission(ns::World& world, bool won, std::string_view reason = {});
+  /// How the mission was lost, as the result page shows it under its title; empty otherwise.
+  inline static std::string lossReason;
 
  private:
   bool resultShown() const;

@@ -143,6 +143,11 @@ void LevelDetails::CheckZombieCount() {
   }
 }
 
+bool LevelDetails::lastTargetLeft() const {
+  return !waveInfo.empty() && currentWaveID == static_cast<int>(waveInfo.size()) - 1 &&
+         waveInfo.back().zombieList.size() == 1;
+}
+
 void LevelDetails::EnableNextWave() {
   if (currentWaveID < 0 || currentWaveID >= static_cast<int>(waveInfo.size())) return;
   const WaveInfo& wave = waveInfo[static_cast<std::size_t>(currentWaveID)];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frontend/MissionSelection.h"
 #include "missions/GameController.h"
 #include "missions/GameEnums.h"
 #include "missions/GameUiManager.h"
@@ -30,10 +29,16 @@ void ResultPage::onCreate() { instance = this; }
 
 void ResultPage::onEnable() {
   showOneIcon();
+  const bool lost = !GameController::isLevelComplete && GameController::isLevelFail;
   if (GameController::isLevelComplete) {
     showWon();
-  } else if (GameController::isLevelFail) {
+  } else if (lost) {
     showLost();
+  }
+  // How the mission was lost, under the title; nothing there for a win.
+  if (lossReason) {
+    lossReason->text = lost ? GameController::lossReason : std::string();
+    lossReason->gameObject().setActive(lost && !GameController::lossReason.empty());
   }
   showCounts();
   setText(totalCash, "Total Cash : " + std::to_string(GameEnums::totalCoins(profileStore(world()))));
@@ -64,8 +69,9 @@ void ResultPage::showWon() {
   // Summed in 64 bits: a balance near the top of the range is refused by the store, not wrapped.
   GameEnums::setTotalCoins(store, std::int64_t{GameEnums::totalCoins(store)} + reward);
   if (reward > 0) world().events().publish(ns::event::CoinsAdded{reward, GameEnums::totalCoins(store)});
+  const int played = levelNumberForAds();  // read before the unlock step moves the stored level on
   UnlockNextLevel();
-  if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, levelNumberForAds());
+  if (AdScript::_instance) AdScript::_instance->RunActions(AdScript::myPage::levelComplete, played);
 }
 
 void ResultPage::showLost() {
@@ -89,10 +95,9 @@ int ResultPage::rewardOfPlayedLevel() const {
   return rewards[static_cast<std::size_t>(index)];
 }
 
-int ResultPage::levelNumberForAds() const {
-  if (MissionSelection::_instance) return MissionSelection::_instance->lvlNumber;
-  return GameEnums::currentLevel(profileStore(world())) + 1;
-}
+// The player stored the level being played when the scene started (chosen in the menu or given
+// to the scene), so the stored index names it until the unlock step raises it.
+int ResultPage::levelNumberForAds() const { return GameEnums::currentLevel(profileStore(world())) + 1; }
 
 void ResultPage::showCounts() {
   // The perfect shots are this mission's kills by a head shot, as counted by shot resolution.
@@ -149,6 +154,7 @@ NS_REGISTER_COMPONENT(ResultPage) {
   t.field("levelReward", &ResultPage::levelReward);
   t.field("totalCash", &ResultPage::totalCash);
   t.field("resultTitle", &ResultPage::resultTitle);
+  t.field("lossReason", &ResultPage::lossReason);
   t.field("moreGamesBox", &ResultPage::moreGamesBox);
   t.field("moregamesIcons", &ResultPage::moregamesIcons);
   t.field("moreGamesLinks", &ResultPage::moreGamesLinks);

@@ -18,6 +18,7 @@ class ResultPage : public ns::Component {
  public:
   inline static ns::Ref<ResultPage> instance;
   ns::Ref<ns::UIText> noOfTargetsKilled, perfectShot, levelReward, totalCash, resultTitle;
+  ns::Ref<ns::UIText> lossReason;  ///< line under the title telling how a mission was lost
   ns::Ref<ns::GameObject> moreGamesBox;
   std::vector<ns::Ref<ns::GameObject>> moregamesIcons;
   /// The five sibling games and their store pages; the addresses are per-build settings.

@@ -40,7 +40,7 @@ void VictimBehaviour::ApplyDamage(float amount) {
   if (healthBarFiller->fillAmount >= kEmptyBelow) return;
   healthBarFiller->fillAmount = 0;
   if (!dead_) die();
-  GameController::endMission(world(), false);
+  GameController::endMission(world(), false, "The civilian died");
   if (GameUiManager::instance) {
     GameUiManager::instance->invoke("ShowResultPage", kResultDelay);
   } else {

@@ -31,6 +31,11 @@ NS_REGISTER_COMPONENT(CamController) {
 
 namespace {
 constexpr float kSnapDegrees = 1;  // the field of view snaps to its target once this close
+// Mouse look: degrees of turn per mouse count at the reference field of view, in the range of
+// common desktop shooters (an 800-count inch turns about 40 degrees); narrower views turn slower in
+// proportion, so the scope turns as far on screen per count as the hip view.
+constexpr float kMouseDegreesPerCount = 0.05f;
+constexpr float kLookReferenceFov = 60;
 
 bool onJoystick(const ns::UISystem& ui, ns::Vec2 point) {
   for (const ns::UIHit& h : ui.raycastAll(point))
@@ -57,7 +62,10 @@ void CamController::onUpdate() {
   if (clock.timeScale == 0 || Ignorenow) return;
   const float dt = clock.deltaTime;
   glideFieldOfView(dt);
-  if (const auto* input = world().system<ns::Input>()) look(*input);
+  if (const auto* input = world().system<ns::Input>()) {
+    look(*input);
+    mouseLook(input->lookDelta());
+  }
   extraXVal = std::sin(clock.time) / 100.0f;
   extraYVal = std::cos(clock.time) / 100.0f;
   FinalRotWithLerp.x = ns::lerpClamped(FinalRotWithLerp.x, rotationX, 2 * dt);
@@ -96,6 +104,19 @@ void CamController::look(const ns::Input& input) {
     }
     rotationY = std::clamp(rotationY, _minYAngle + _targetFieldOfView / 40.0f, _maxYAngle + _targetFieldOfView / 20.0f);
   }
+}
+
+// A captured mouse turns the view at once: the turn goes into the look values and their smoothed
+// copy alike, so the smoothing (which touch drags keep) adds no lag to it.
+void CamController::mouseLook(ns::Vec2 counts) {
+  if (counts == ns::Vec2(0)) return;
+  const float perCount = kMouseDegreesPerCount * _targetFieldOfView / kLookReferenceFov;
+  rotationX += counts.x * perCount;
+  FinalRotWithLerp.x += counts.x * perCount;
+  const float y = std::clamp(rotationY + counts.y * perCount, _minYAngle + _targetFieldOfView / 40.0f,
+                             _maxYAngle + _targetFieldOfView / 20.0f);
+  FinalRotWithLerp.y += y - rotationY;
+  rotationY = y;
 }
 
 void CamController::ButtonEventDown(ns::Vec2 Pos) {

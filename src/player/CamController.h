@@ -1,6 +1,6 @@
 #pragma once
-// The look camera: touch drags outside the joystick turn the view within zoom-dependent limits;
-// the field of view glides to a shared target.
+// The look camera: touch drags outside the joystick turn the view within zoom-dependent limits,
+// smoothed; a captured mouse turns it at once; the field of view glides to a shared target.
 #include "platform/ForwardDecls.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
@@ -38,6 +38,7 @@ class CamController : public ns::Component {
  private:
   void glideFieldOfView(float dt);
   void look(const ns::Input& input);
+  void mouseLook(ns::Vec2 counts);
   ns::Ref<ns::Camera> _targetCamera;
   bool zoomMode = false;
   int Ignorevalue = -1;  ///< finger id of the touch on the joystick, -1 for none

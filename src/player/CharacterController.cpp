@@ -83,16 +83,9 @@ void CharacterController::onDestroy() {
 void CharacterController::chooseGunAndLevel() {
   ns::KeyValueStore& store = profileStore(world());
   if (PageHandler::cameFromMenu) {
-    if (GunSelection* guns = GunSelection::_instance.get()) {
-      GameEnums::setCurrentGun(store, guns->gunIndex);
-    } else {
-      logError("opened from the menu but no gun page exists; keeping the stored gun");
-    }
-    if (MissionSelection* missions = MissionSelection::_instance.get()) {
-      GameEnums::setCurrentLevel(store, missions->lvlNumber - 1);
-    } else {
-      logError("opened from the menu but no mission page exists; keeping the stored level");
-    }
+    // The menu's last choices outlive the menu scene (its pages are gone by now).
+    GameEnums::setCurrentGun(store, GunSelection::chosenGun);
+    GameEnums::setCurrentLevel(store, MissionSelection::chosenLevel - 1);
   } else {
     GameEnums::setCurrentGun(store, myGun - 1);
     GameEnums::setCurrentLevel(store, myLevel - 1);
@@ -245,8 +238,8 @@ void CharacterController::playOn(ns::AudioSource* src, const ns::Asset<ns::Audio
   src->play();
 }
 
-void CharacterController::loseNow() {
-  GameController::endMission(world(), false);
+void CharacterController::loseNow(std::string_view reason) {
+  GameController::endMission(world(), false, reason);
   if (GameUiManager* ui = GameUiManager::instance.get()) {
     ui->ShowResultPage();
   } else {
@@ -259,7 +252,7 @@ void CharacterController::DamagePlayer(float damage) {
   hitpoints -= damage;
   if (hitpoints <= 0) {
     IsDead = true;
-    loseNow();
+    loseNow("Bitten to death");
   }
   GameUiManager* ui = GameUiManager::instance.get();
   if (ui && ui->Healthvalue) ui->Healthvalue->fillAmount = std::clamp(hitpoints / 100, 0.0f, 1.0f);
@@ -278,7 +271,7 @@ void CharacterController::DamagePlayer(float damage) {
 void CharacterController::onTriggerEnter(const ns::Contact& contact) {
   const bool fail = (contact.other && contact.other->compareTag("Fail")) ||
                     (contact.otherCollider && contact.otherCollider->gameObject().compareTag("Fail"));
-  if (fail) loseNow();
+  if (fail) loseNow("You fell into the acid");
 }
 
 void CharacterController::Enablefinalbulletnow() {

@@ -2,6 +2,7 @@
 // The player: chooses gun and level, walks with the joystick or keyboard, jumps, footsteps,
 // takes bites, dies, or walks into a fail zone; starts the kill cam.
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "platform/ForwardDecls.h"
@@ -63,7 +64,7 @@ class CharacterController : public ns::Component {
   void footstep(float t);
   void autoWalkStep();
   void playOn(ns::AudioSource* src, const ns::Asset<ns::AudioClip>& clip, const char* field);
-  void loseNow();
+  void loseNow(std::string_view reason);
 
   bool jumping = false;  // mirrors the animator's "jump": set at take-off, cleared on landing
   ns::Ref<ns::GameObject> reference;

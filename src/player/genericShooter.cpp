@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
+#include "missions/AmmoDisplay.h"
 #include "missions/GameUiManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/UIImage.h"
 #include "player/CamController.h"
+#include "player/Casings.h"
 #include "player/raycastfire.h"
 #include "player/weaponSway.h"
 
@@ -34,7 +36,7 @@ NS_REGISTER_COMPONENT(genericShooter) {
   t.field("readySound", &genericShooter::readySound);
   t.field("reloadSound", &genericShooter::reloadSound);
   t.field("ammoToReload", &genericShooter::ammoToReload);
-  t.field("projectilecount", &genericShooter::projectilecount);
+  t.field("projectilecount", &genericShooter::projectilecount, {0, 1000});
   t.field("inaccuracy", &genericShooter::inaccuracy);
   t.field("spreadNormal", &genericShooter::spreadNormal);
   t.field("spreadAim", &genericShooter::spreadAim);
@@ -71,17 +73,8 @@ NS_REGISTER_COMPONENT(genericShooter) {
 }
 
 namespace {
-constexpr std::size_t kMaxShells = 10;
 constexpr float kViewSwitchDelay = 0.05f;  // s between a view change and the models/overlay following
-const ns::Vec3 kShellForce(20, 80, 0);
-const ns::Vec3 kShellTorque(35, 45, 0);
-
-void push(ns::GameObject& casing) {
-  if (auto* body = casing.getComponent<ns::Rigidbody>()) {
-    body->addRelativeForce(kShellForce);
-    body->addRelativeTorque(kShellTorque);
-  }
-}
+const int kCasingsLayer = ns::layerFromName("Casings");
 
 // The scope view hides the crosshair whichever control raised it (the zoom button, right click or
 // the Z key).
@@ -161,6 +154,7 @@ void genericShooter::onUpdate() {
   const bool fireHeld = (input && input->getKey(ns::Key::F)) || GameUiManager::Enableshoot;
   if (fireHeld && canfire && !isreloading) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
+  if (AmmoDisplay* hud = AmmoDisplay::instance.get()) hud->showAmmo(currentammo, ammo, isreloading, frame);
 }
 
 void genericShooter::glideFieldsOfView(float dt) {
@@ -214,6 +208,12 @@ ns::Routine genericShooter::CamSwitching(bool Is_CamState, bool /*Is_ScopeState*
   }
   if (Hands) {
     if (auto* skin = Hands->getComponent<ns::SkinnedMeshRenderer>()) skin->setEnabled(Is_CamState);
+  }
+  // Casings are drawn only by the rifle's camera, and not through the scope, where one passing
+  // the lens would fill the view.
+  if (ns::Camera* view = weaponcamera.get()) {
+    const std::uint32_t casings = ns::layerBit(kCasingsLayer);
+    view->cullingMask = Is_CamState ? view->cullingMask | casings : view->cullingMask & ~casings;
   }
   showScope(!Is_CamState);
 }
@@ -299,32 +299,5 @@ ns::Routine genericShooter::deactivateShell(float waitTime) {
 
 ns::Routine genericShooter::ejectshell(float waitTime) {
   co_await ns::waitSeconds(waitTime);
-  if (!shellPos) {
-    logError("field 'shellPos' is not set; no casing is ejected");
-    co_return;
-  }
-  const ns::Vec3 position = shellPos->transform().position();
-  const ns::Quat rotation = shellPos->transform().rotation();
-  if (Bulletshells.size() < kMaxShells) {
-    if (!shell) {
-      logError("field 'shell' is not set; no casing is ejected");
-      co_return;
-    }
-    ns::GameObject& casing = world().instantiate(*shell, position, rotation);
-    push(casing);
-    Bulletshells.emplace_back(casing);
-    co_return;
-  }
-  for (const auto& casing : Bulletshells) {
-    if (!casing || casing->activeSelf()) continue;
-    if (auto* body = casing->getComponent<ns::Rigidbody>()) {
-      body->setVelocity(ns::Vec3(0));
-      body->setAngularVelocity(ns::Vec3(0));
-    }
-    casing->setActive(true);
-    casing->transform().setPosition(position);
-    casing->transform().setRotation(rotation);
-    push(*casing);
-    co_return;
-  }
+  ejectCasing(*this, shell, shellPos, Bulletshells);
 }

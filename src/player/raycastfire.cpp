@@ -4,16 +4,20 @@
 
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
+#include "missions/HitMarker.h"
+#include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
 #include "player/genericShooter.h"
 
 NS_REGISTER_COMPONENT(raycastfire) {
-  t.field("projectilecount", &raycastfire::projectilecount);
+  t.field("projectilecount", &raycastfire::projectilecount, {0, 1000});
   t.field("inaccuracy", &raycastfire::inaccuracy);
   t.field("damage", &raycastfire::damage);
   t.field("range", &raycastfire::range);
@@ -89,6 +93,7 @@ void raycastfire::onUpdate() {
 }
 
 void raycastfire::fire() {
+  _instance = this;  // with an aim point per kind of rifle, the scene's resolver is the one that shot
   for (int i = 0; i < projectilecount; ++i) firebullet();
   IsShooting = true;
   timeval = world().time().time;
@@ -137,9 +142,56 @@ void raycastfire::damageZombie(const ns::GameObject& part, int amount, const cha
     logError("'{}' carries a body-part tag but no zombie at or above it; the hit has no effect", part.name());
     return;
   }
+  if (startsKillCam(*zombie, amount)) {
+    holdFinalShot(*zombie, amount, zone);
+    return;
+  }
   const bool wasDead = zombie->dead();
   zombie->applyHit(static_cast<float>(amount), zone);
-  if (std::string_view(zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
+  const bool head = std::string_view(zone) == "Head";
+  if (head && !wasDead && zombie->dead()) ++headShotKills;
+  if (HitMarker* mark = HitMarker::instance.get(); mark && !wasDead) mark->Show(head);
+  spawnBlood();
+}
+
+// The mission's last kill made with a sniper rifle is replayed by the kill cam.
+bool raycastfire::startsKillCam(const ZombieBehaviour& zombie, int amount) const {
+  if (finalShot.zombie || zombie.dead() || zombie.damageValue - static_cast<float>(amount) > 0) return false;
+  const genericShooter* sniper = genericShooter::myScript.get();
+  if (!sniper || !sniper->isActiveAndEnabled()) return false;
+  const CharacterController* player = CharacterController::Obj.get();
+  if (!player || !player->Finalset || player->Finalbulletnow || player->IsDead) return false;
+  const LevelDetails* level = LevelDetails::_instance.get();
+  return level && level->lastTargetLeft() && !GameController::isLevelComplete;
+}
+
+void raycastfire::holdFinalShot(ZombieBehaviour& zombie, int amount, const char* zone) {
+  finalShot = {&zombie, amount, zone, hit};
+  freeze(zombie, true);
+  Finalbullet::Finalcharacterpos = zombie.transform().position();
+  Finalbullet::Finalcampos = transform().localPosition();
+  Finalbullet::Finalcamrot = transform().localEulerAngles();
+  CharacterController::Obj->Enablefinalbulletnow();
+}
+
+// The target holds still, mid-stride, while the bullet flies to it; so does a vehicle it rides.
+void raycastfire::freeze(ZombieBehaviour& zombie, bool frozen) {
+  zombie.setEnabled(!frozen);
+  for (ns::GameObject* o = &zombie.gameObject(); o; o = o->parent())
+    if (auto* agent = o->getComponent<ns::NavMeshAgent>()) agent->setEnabled(!frozen);
+  for (ns::Animator* a : zombie.gameObject().getComponentsInChildren<ns::Animator>(true)) a->speed = frozen ? 0 : 1;
+}
+
+void raycastfire::landFinalShot() {
+  ZombieBehaviour* zombie = finalShot.zombie.get();
+  if (!zombie) return;
+  const FinalShot shot = finalShot;
+  finalShot = {};
+  freeze(*zombie, false);
+  hit = shot.hit;
+  const bool wasDead = zombie->dead();
+  zombie->applyHit(static_cast<float>(shot.amount), shot.zone);
+  if (std::string_view(shot.zone) == "Head" && !wasDead && zombie->dead()) ++headShotKills;
   spawnBlood();
 }
 

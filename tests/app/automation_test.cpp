@@ -277,6 +277,7 @@ TEST(AutomationReport, AMissionLeftToTheZombiesIsReportedLost) {
   EXPECT_EQ(r["lastMission"]["outcome"], "lost");
   EXPECT_EQ(r["lastMission"]["kills"], 0);
   EXPECT_EQ(r["lastMission"]["resultTexts"]["Title"], "Mission Failed");
+  EXPECT_EQ(r["lastMission"]["reason"], "Bitten to death");
   EXPECT_EQ(eventsOf(r, "mission_lost").size(), 1u);
   EXPECT_TRUE(eventsOf(r, "coins_added").empty());
   EXPECT_EQ(r["automation"]["mode"], "script");

@@ -5,6 +5,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,18 +20,23 @@
 #include "missions/LevelBounds.h"
 #include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "player/CharacterController.h"
+#include "player/Shooter_Assault.h"
 #include "player/Virtualjoystick.h"
 #include "player/genericShooter.h"
 #include "player/raycastfire.h"
+#include "player/shell.h"
 #include "support/MissionDriver.h"
 #include "support/TempPath.h"
 
@@ -80,6 +86,11 @@ struct GameRun {
     return page && page->activeInHierarchy();
   }
   std::string resultTitle() const { return tw.world.find("Canvas/ResultPage/Title")->getComponent<ns::UIText>()->text; }
+  /// The line under the title telling how the mission was lost ("" when hidden).
+  std::string lossReason() const {
+    const ns::GameObject* line = tw.world.find("Canvas/ResultPage/Reason");
+    return line && line->activeInHierarchy() ? line->getComponent<ns::UIText>()->text : "";
+  }
 
   /// Waits out the briefing and presses its start button.
   void startMission() {
@@ -150,7 +161,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) {
   const int levelNo = GetParam();
-  GameRun run(levelNo, 1);
+  GameRun run(levelNo, levelNo == 9 ? 5 : 1);  // level 9 is built for the automatic rifle
   ASSERT_TRUE(run.loaded);
   run.tw.frames(30);
   EXPECT_EQ(run.errors.text(), "") << "the scene loads and starts without an error";
@@ -172,23 +183,24 @@ TEST_P(EveryLevel, LoadsCleanlyRegistersItsTargetsAndIsWonThroughTheInputLayer) 
   // The player stands on the level's start point once the controller has placed it.
   const ns::Vec3 start = level.startPos->transform().position();
   EXPECT_LT(glm::distance(CharacterController::Obj->transform().position(), start), 0.5f);
-  EXPECT_EQ(level.enableJoyStick, levelNo == 4);
-  EXPECT_EQ(static_cast<bool>(level.victim), levelNo == 3);
+  EXPECT_EQ(level.enableJoyStick, levelNo == 4 || levelNo == 9);
+  EXPECT_EQ(static_cast<bool>(level.victim), levelNo == 3 || levelNo == 10);
 
   run.startMission();
   ASSERT_TRUE(GameController::instance->isGameStarted);
   const int shots = run.playToTheEnd();
   ASSERT_TRUE(run.resultShown());
   EXPECT_EQ(run.resultTitle(), "Mission Completed") << shots << " shots";
+  EXPECT_EQ(run.lossReason(), "") << "a win has no loss line";
   EXPECT_EQ(level.zombiesKilledCount, level.totalTargetWhenLevelStart);
   EXPECT_GT(CharacterController::Obj->hitpoints, 0);
-  if (levelNo == 3) {
+  if (level.victim) {
     EXPECT_GT(VictimBehaviour::_instance->healthBarFiller->fillAmount, 0) << "the civilian survives";
   }
   EXPECT_EQ(run.errors.text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 11));
 
 /// The level numbers of the shipped game scene: one per child of its "Levels" object.
 std::vector<int> shippedLevels() {
@@ -268,6 +280,7 @@ TEST(GameContent, WaitingLosesToTheBites) {
   ASSERT_TRUE(run.resultShown()) << "the zombies reach the player and bite";
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
   EXPECT_TRUE(CharacterController::Obj->IsDead);
+  EXPECT_EQ(run.lossReason(), "Bitten to death");
 }
 
 TEST(GameContent, WaitingInTheCivilianLevelLosesHer) {
@@ -279,6 +292,7 @@ TEST(GameContent, WaitingInTheCivilianLevelLosesHer) {
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
   EXPECT_LE(VictimBehaviour::_instance->healthBarFiller->fillAmount, 0);
   EXPECT_FALSE(CharacterController::Obj->IsDead) << "the zombies went for her, not the player";
+  EXPECT_EQ(run.lossReason(), "The civilian died");
 }
 
 TEST(GameContent, WalkingIntoTheAcidPitLoses) {
@@ -289,7 +303,49 @@ TEST(GameContent, WalkingIntoTheAcidPitLoses) {
   for (int i = 0; i < 40 && !run.resultShown(); ++i) run.tw.seconds(0.25f);
   ASSERT_TRUE(run.resultShown()) << "walking forward reaches the acid";
   EXPECT_EQ(run.resultTitle(), "Mission Failed");
+  EXPECT_EQ(run.lossReason(), "You fell into the acid");
   EXPECT_FALSE(CharacterController::Obj->IsDead);
+}
+
+// A shot's casing leaves the rifle at a speed one can follow (1-2 m/s), clinks when it lands, and is
+// drawn by the rifle's camera only, and not through the scope.
+TEST(GameContent, CasingsAreSeenLeavingTheRifleAndHeardLandingButNeverThroughTheScope) {
+  GameRun run(1, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  run.play().holdDown("Canvas/Controls/FireButton");
+  run.tw.frames(3);
+  run.play().letGo();
+  shell* casing = nullptr;
+  for (int f = 0; f < 60 && !casing; ++f) {
+    run.tw.frames(1);
+    const auto all = run.tw.world.findObjectsOfType<shell>();
+    if (!all.empty()) casing = all.front();
+  }
+  ASSERT_NE(casing, nullptr) << "the shot ejected a casing";
+  ns::Rigidbody& body = *casing->gameObject().getComponent<ns::Rigidbody>();
+  ns::AudioSource& clink = *casing->myAudioSource;
+  float fastest = 0;
+  bool heard = false;
+  for (int f = 0; f < 90; ++f) {
+    run.tw.frames(1);
+    if (f < 3) fastest = std::max(fastest, glm::length(body.velocity()));  // before gravity adds much
+    heard = heard || clink.isPlaying();
+  }
+  EXPECT_GT(fastest, 1.0f);
+  EXPECT_LT(fastest, 2.5f) << "leaves at about 1-2 m/s";
+  EXPECT_TRUE(heard) << "it clinks when it lands";
+  const int layer = casing->gameObject().layer();
+  const ns::Camera& view = *run.tw.world.find("Player/MainCamera")->getComponent<ns::Camera>();
+  const ns::Camera& rifle = *run.tw.world.find("Player/MainCamera/WeaponCamera")->getComponent<ns::Camera>();
+  EXPECT_FALSE(view.drawsLayer(layer));
+  EXPECT_TRUE(rifle.drawsLayer(layer));
+  GameUiManager::instance->CheckZoomstatus();
+  run.tw.seconds(0.5f);
+  EXPECT_FALSE(rifle.drawsLayer(layer)) << "not through the scope";
+  GameUiManager::instance->CheckZoomstatus();
+  run.tw.seconds(0.5f);
+  EXPECT_TRUE(rifle.drawsLayer(layer));
 }
 
 class EveryRifle : public ::testing::TestWithParam<int> {};
@@ -300,11 +356,15 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
   ASSERT_TRUE(run.loaded);
   run.startMission();
   CharacterController& player = *CharacterController::Obj;
-  ASSERT_EQ(player.Allguns.size(), 4u);
-  for (int g = 1; g <= 4; ++g) EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
+  ASSERT_EQ(player.Allguns.size(), 5u);
+  for (int g = 1; g <= 5; ++g) EXPECT_EQ(player.Allguns[g - 1]->activeSelf(), g == gunNo) << "gun " << g;
   const int damage = player.WeaponDamagevalues[gunNo - 1];
   EXPECT_EQ(raycastfire::_instance->Damagevalue, damage);
-  EXPECT_EQ(&genericShooter::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+  if (gunNo == 5) {  // the automatic rifle, with its own aim point
+    EXPECT_EQ(&Shooter_Assault::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+  } else {
+    EXPECT_EQ(&genericShooter::myScript->gameObject(), player.Allguns[gunNo - 1].get());
+  }
 
   ZombieBehaviour* target = run.play().nearestLiveZombie();
   ASSERT_NE(target, nullptr);
@@ -318,6 +378,6 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
       << "a body hit takes the gun's damage; struck " << struck;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 5));
+INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 6));
 
 }  // namespace

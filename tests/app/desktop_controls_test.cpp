@@ -15,6 +15,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
+#include "player/CamController.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -58,43 +59,40 @@ class SdlEvents : public nstest::SdlWindowTest {
       if (t.fingerId == id) return &t;
     return nullptr;
   }
-
 };
 
-TEST_F(SdlEvents, CapturedMouseMotionDragsAnOffScreenLookFingerAndClicksDoNotTouch) {
+TEST_F(SdlEvents, CapturedMouseMotionIsLookMotionAndClicksDoNotTouch) {
   auto backend = std::make_unique<SdlInput>();
   SdlInput& sdl = *backend;
   ns::Input in{std::move(backend)};
   sdl.setLookCapture(true);
   sdl.setLookScale(2, false);
   in.update(0.016f);
-  const ns::Touch* look = finger(in, SdlInput::kLookFinger);
-  ASSERT_NE(look, nullptr);
-  EXPECT_LT(look->position.x, 0) << "off the screen, where no control can be hit";
+  EXPECT_TRUE(in.touches().empty()) << "a captured mouse is no touch";
 
   motion(10, -5);  // right and up
+  motion(3, 0);
   click(SDL_MOUSEBUTTONDOWN, {640, 360});
   in.update(0.016f);
-  look = finger(in, SdlInput::kLookFinger);
-  ASSERT_NE(look, nullptr);
-  EXPECT_EQ(look->phase, TouchPhase::Moved);
-  EXPECT_EQ(look->deltaPosition, Vec2(20, 10)) << "scaled, y up";
+  EXPECT_EQ(in.lookDelta(), Vec2(26, 10)) << "all of the frame's motion, scaled, y up";
   EXPECT_EQ(finger(in, 0), nullptr) << "a captured click is no touch";
   EXPECT_TRUE(in.getButton("Fire1"));
+  in.update(0.016f);
+  EXPECT_EQ(in.lookDelta(), Vec2(0)) << "one frame's motion turns once";
 
   click(SDL_MOUSEBUTTONUP, {640, 360});
   sdl.setLookScale(1, true);
   motion(0, -4);
   in.update(0.016f);
-  EXPECT_EQ(finger(in, SdlInput::kLookFinger)->deltaPosition, Vec2(0, -4)) << "inverted";
+  EXPECT_EQ(in.lookDelta(), Vec2(0, -4)) << "inverted";
 
   sdl.setLookCapture(false);
   in.update(0.016f);
-  EXPECT_EQ(finger(in, SdlInput::kLookFinger)->phase, TouchPhase::Ended);
+  motion(7, 7);
   click(SDL_MOUSEBUTTONDOWN, {100, 100});
   in.update(0.016f);
+  EXPECT_EQ(in.lookDelta(), Vec2(0)) << "a free cursor turns nothing";
   ASSERT_NE(finger(in, 0), nullptr) << "a free cursor's click is a touch again";
-  EXPECT_EQ(finger(in, SdlInput::kLookFinger), nullptr);
 }
 
 TEST_F(SdlEvents, GamepadSticksAndTriggers) {
@@ -151,6 +149,14 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
   tw.seconds(1.5f);
   ASSERT_TRUE(GameController::instance->isGameStarted);
   EXPECT_TRUE(controls.captured());
+  tw.frames(1);  // relative mode is on from this poll
+
+  CamController& look = *CamController::myScript;
+  const float yaw = look.FinalRotWithLerp.x;
+  motion(100, 0);
+  tw.frames(1);
+  EXPECT_NEAR(look.FinalRotWithLerp.x - yaw, 100 * 0.05f * CamController::_targetFieldOfView / 60, 1e-3f)
+      << "the mouse turns the view at once, by 0.05 degrees a count at a field of view of 60";
 
   click(SDL_MOUSEBUTTONDOWN, {640, 360});
   tw.frames(1);
@@ -164,6 +170,34 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
   click(SDL_MOUSEBUTTONUP, {640, 360}, SDL_BUTTON_RIGHT);
   tw.frames(1);
   EXPECT_TRUE(GameUiManager::Enablezoom) << "the right button toggles the scope";
+
+  // Without a pause page Escape frees the cursor; the click that takes it back fires nothing, the
+  // next one fires.
+  {
+    ASSERT_FALSE(GameUiManager::instance->pausePage) << "the fixture scene has no pause page";
+    SDL_Event esc{};
+    esc.key = {SDL_KEYDOWN, 0, id_, SDL_PRESSED, 0, 0, 0, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 0}};
+    push(esc);
+    tw.frames(1);
+    esc.key.type = SDL_KEYUP;
+    esc.key.state = SDL_RELEASED;
+    push(esc);
+    tw.frames(1);
+    EXPECT_FALSE(controls.captured()) << "Escape frees the cursor";
+    click(SDL_MOUSEBUTTONDOWN, {640, 360});
+    for (int f = 0; f < 10; ++f) {
+      tw.frames(1);
+      EXPECT_FALSE(GameUiManager::Enableshoot) << "the recapturing click fires nothing (frame " << f << ")";
+    }
+    EXPECT_TRUE(controls.captured());
+    click(SDL_MOUSEBUTTONUP, {640, 360});
+    tw.frames(1);
+    click(SDL_MOUSEBUTTONDOWN, {640, 360});
+    tw.frames(1);
+    EXPECT_TRUE(GameUiManager::Enableshoot) << "the next click fires";
+    click(SDL_MOUSEBUTTONUP, {640, 360});
+    tw.frames(1);
+  }
 
   tw.world.find("Canvas/ResultPage")->setActive(true);
   tw.frames(1);

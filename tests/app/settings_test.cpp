@@ -1,7 +1,10 @@
 // The settings file: defaults written when absent, bad files and keys logged and left alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Settings.h"
@@ -112,6 +115,77 @@ TEST_F(SettingsFile, UnknownKeysAreReportedButDoNotSpoilTheRest) {
   EXPECT_FLOAT_EQ(s.lookSensitivity, 1);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("lookSensitivty"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What is in the place of settings.json, and what the message says about it.
+struct Hostile {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+  const char* message;
+};
+
+TEST_F(SettingsFile, AnythingButAReadableJsonFileGivesTheDefaultsWithAMessageAndIsLeftAlone) {
+  const std::vector<Hostile> cases = {
+      {"a folder", [](const fs::path& f) { fs::create_directories(f); }, "is a folder"},
+      {"a pipe that no one writes",
+       [](const fs::path& f) {
+         fs::create_directories(f.parent_path());
+         ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+       },
+       "is a pipe"},
+      {"larger than 1 MiB",
+       [](const fs::path& f) { write(f, "{\"vsync\": false" + std::string(1024 * 1024, ' ') + "}"); },
+       "is larger than 1 MiB"},
+      {"nested 65,000 deep",
+       [](const fs::path& f) { write(f, "{\"vsync\": " + std::string(65000, '[') + std::string(65000, ']') + "}"); },
+       "nested deeper than 64 levels at vsync[0][0][0]...[0]"},
+      {"a number past a double", [](const fs::path& f) { write(f, "{\"masterVolume\": 1e999}"); }, "not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    c.make(file_);
+    const auto before = fs::symlink_status(file_).type();
+    std::vector<std::string> problems;
+    EXPECT_EQ(loadSettings(file_, &problems), Settings{});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(file_.string()), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(c.message), std::string::npos) << problems[0];
+    EXPECT_EQ(fs::symlink_status(file_).type(), before) << "nothing replaced it";
+  }
+}
+
+TEST_F(SettingsFile, AnEmptyFileLeftByAnInterruptedWriteIsRepairedWithTheDefaults) {
+  write(file_, "");
+  std::vector<std::string> problems;
+  EXPECT_EQ(loadSettings(file_, &problems), Settings{});
+  EXPECT_TRUE(problems.empty());
+  std::vector<std::string> again;
+  EXPECT_EQ(loadSettings(file_, &again), Settings{});
+  EXPECT_TRUE(again.empty());
+  EXPECT_NE(slurp(file_).find("\"vsync\": true"), std::string::npos) << "the defaults were written";
+}
+
+TEST_F(SettingsFile, SavingReplacesTheFileWholeAndNeverWritesThroughASymlink) {
+  Settings s;
+  s.vsync = false;
+  write(file_, "{}");
+  ASSERT_TRUE(saveSettings(file_, s));
+  EXPECT_EQ(loadSettings(file_), s);
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename(), "settings.json") << "no temporary file is left behind";
+
+  const fs::path elsewhere = dir_ / "elsewhere.json";
+  write(elsewhere, "keep");
+  fs::remove(file_);
+  fs::create_symlink(elsewhere, file_);
+  EXPECT_FALSE(saveSettings(file_, s));
+  EXPECT_EQ(slurp(elsewhere), "keep") << "the link's target is untouched";
+  EXPECT_TRUE(fs::is_symlink(file_));
 }
 
 }  // namespace

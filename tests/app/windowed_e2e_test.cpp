@@ -12,10 +12,14 @@
 #include "AppProcess.h"
 #include "missions/GameController.h"
 #include "missions/GameUiManager.h"
+#include "missions/LevelDetails.h"
 #include "platform/engine/EngineServices.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIImage.h"
+#include "player/CharacterController.h"
+#include "player/Finalbullet.h"
 #include "support/MissionDriver.h"
 #include "support/TempPath.h"
 
@@ -138,10 +142,10 @@ TEST(WindowedEndToEnd, AScriptStartsPlayInAWindowAndRepeatsTheHeadlessRun) {
   const fs::path png = artifacts() / "window_script_play.png";
   fs::remove(png);
   const std::string common = " --script " + script.string() + " --assets " + (nstest::fixtures() / "game").string();
-  const auto windowed = nstest::runCommand(
-      "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24' " + nstest::appExe() + " --mute" + common +
-      " --report " + (dir / "window.json").string() + " --profile-dir " + (dir / "w").string() + " --screenshot " +
-      png.string() + " --screenshot-at 2.5");
+  const auto windowed =
+      nstest::runCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24' " + nstest::appExe() +
+                         " --mute" + common + " --report " + (dir / "window.json").string() + " --profile-dir " +
+                         (dir / "w").string() + " --screenshot " + png.string() + " --screenshot-at 2.5");
   const auto headless = nstest::runCommand(nstest::appExe() + " --headless" + common + " --report " +
                                            (dir / "headless.json").string() + " --profile-dir " + (dir / "h").string());
   EXPECT_EQ(windowed.exitCode, 0) << windowed.output;
@@ -198,6 +202,90 @@ TEST(WindowedEndToEnd, BriefingScopeAndResultPagesAreDrawnAndDiffer) {
   EXPECT_GT(differingShare(briefing, &scope), 0.05);
   EXPECT_GT(differingShare(briefing, &result), 0.05);
   EXPECT_GT(differingShare(scope, &result), 0.05);
+}
+
+/// Pixels of the bullet's brass in the middle of the frame, where the follow camera keeps it.
+int brassNearTheCentre(const ns::FrameImage& f) {
+  int n = 0;
+  for (int y = f.height / 2 - 120; y < f.height / 2 + 120; ++y)
+    for (int x = f.width / 2 - 160; x < f.width / 2 + 160; ++x) {
+      const ns::Color p = f.pixel(x, y);
+      n += p.r > 0.45f && p.r - p.b > 0.3f && p.g > p.b;
+    }
+  return n;
+}
+
+// The shipped vehicle level: an armed pickup on its loop is drawn in play; the last target, shot
+// through the input layer, starts the kill cam, drawn mid-flight with the bullet in the middle and
+// the player's own views drawing nothing.
+TEST(WindowedEndToEnd, AVehicleLevelAndAKillCamFlightAreDrawn) {
+  if (!std::getenv(kChildFlag)) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is missing (scripts/setup installs xvfb and xauth)";
+    const auto r = rerunUnderXvfb("WindowedEndToEnd.AVehicleLevelAndAKillCamFlightAreDrawn");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
+    for (const char* name : {"vehicle_level.png", "killcam.png"}) EXPECT_TRUE(fs::exists(artifacts() / name)) << name;
+    return;
+  }
+  nstest::TestWorld tw(nstest::gameAssets(), 7);
+  tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::EngineOptions options;
+  options.navCacheDir = nstest::tempPath("windowed-killcam-nav");
+  ns::installEngineServices(tw.world, options);
+  tw.world.scenes().setPrepareHook([](const std::string&, std::vector<std::unique_ptr<ns::GameObject>>& roots) {
+    for (auto& r : roots)
+      if (auto* p = r->getComponent<CharacterController>()) p->myLevel = 7, p->myGun = 1;
+  });
+  Shots shots(tw.world);
+  ASSERT_TRUE(shots.ok());
+  ASSERT_TRUE(tw.world.scenes().loadBuildList());
+  ASSERT_TRUE(tw.world.scenes().loadNow("GameScene"));
+  nstest::MissionDriver play(tw);
+  const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
+  ASSERT_NE(aim, nullptr);
+  tw.seconds(1.5f);
+  play.tap("Canvas/Briefing/StartButton");
+  tw.seconds(2.5f);
+  ASSERT_TRUE(GameController::instance->isGameStarted);
+  const ns::FrameImage vehicle = shots.take("vehicle_level.png");
+  EXPECT_GT(differingShare(vehicle, nullptr), 0.05) << "not a blank frame";
+
+  // Every target but the last falls at once; the last is shot as a player would.
+  LevelDetails& level = *LevelDetails::_instance;
+  for (int guard = 0; guard < 600 && !level.lastTargetLeft(); ++guard) {
+    if (ZombieBehaviour* z = play.nearestLiveZombie()) z->ApplyDamage(1000);
+    tw.seconds(0.25f);
+  }
+  ASSERT_TRUE(level.lastTargetLeft());
+  tw.seconds(1);
+  ZombieBehaviour* last = play.nearestLiveZombie();
+  ASSERT_NE(last, nullptr);
+  last->damageValue = 10;  // one hit anywhere kills
+  const Finalbullet* bullet = nullptr;
+  for (int attempt = 0; attempt < 10 && !CharacterController::Obj->Finalbulletnow; ++attempt) {
+    if (!aimAtNearest(tw, play, *aim)) continue;
+    play.holdDown("Canvas/Controls/FireButton");
+    tw.frames(4);
+    play.letGo();
+  }
+  ASSERT_TRUE(CharacterController::Obj->Finalbulletnow)
+      << "the last kill starts the kill cam; aimed at " << last->gameObject().name();
+  for (int i = 0; i < 120 && !(bullet && bullet->Movenow); ++i) {
+    bullet = tw.world.findObjectOfType<Finalbullet>();
+    tw.frames(1);
+  }
+  ASSERT_TRUE(bullet && bullet->Movenow);
+  tw.seconds(0.6f);
+  ASSERT_FALSE(bullet->Lookcharacternow) << "still in flight";
+  const ns::FrameImage flight = shots.take("killcam.png");
+  EXPECT_GT(brassNearTheCentre(flight), 60) << "the bullet is drawn in the middle";
+  EXPECT_EQ(bullet->Maincamera->cullingMask, 0u);
+  EXPECT_EQ(bullet->Weaponcamera->cullingMask, 0u);
+  EXPECT_FALSE(GameUiManager::instance->Sniperscope->isActiveAndEnabled());
+  EXPECT_LT(tw.world.time().timeScale, 1) << "slow motion";
+  for (int i = 0; i < 60 * 30 && !resultShown(tw.world); ++i) tw.frames(1);
+  EXPECT_TRUE(resultShown(tw.world));
+  EXPECT_TRUE(GameController::isLevelComplete);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "missions/GameController.h"
 #include "missions/LevelDetails.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -328,4 +329,29 @@ TEST(ZombiePaused, SchedulesNoDistanceChecksWhileTimeStandsStill) {
   m.tw.world.time().timeScale = 1;
 }
 
+}  // namespace
+
+namespace {
+// The shipped zombies, each in its opening state for two seconds: the health bar sits just above
+// the head, a crawler's (near the ground) included.
+TEST(ZombieHealthBar, SitsJustAboveTheHeadOfEveryShippedZombie) {
+  for (const char* kind : {"Zombie", "ZombieRunner", "ZombieBrute", "ZombieCrawler"}) {
+    SCOPED_TRACE(kind);
+    nstest::TestWorld tw{nstest::gameAssets()};
+    ns::AnimationSystem::install(tw.world);
+    const ns::GameObject* original = tw.world.resource(kind);
+    ASSERT_NE(original, nullptr);
+    ns::GameObject& z = tw.world.instantiate(*original, ns::Vec3(0), ns::Quat(1, 0, 0, 0));
+    tw.seconds(2);
+    const ns::GameObject* head = z.find("Body/Head");
+    const ZombieBehaviour& zb = *z.getComponent<ZombieBehaviour>();
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(zb.HealthBar);
+    const ns::Vec3 h = head->transform().position();
+    const ns::Vec3 bar = zb.HealthBar->transform().position();
+    EXPECT_GT(bar.y - h.y, 0.15f);
+    EXPECT_LT(bar.y - h.y, 0.6f) << "head at " << h.y << ", bar at " << bar.y;
+    EXPECT_LT(glm::length(ns::Vec2(bar.x - h.x, bar.z - h.z)), 0.3f);
+  }
+}
 }  // namespace

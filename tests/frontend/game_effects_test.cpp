@@ -134,12 +134,15 @@ TEST(GameEffects, ZombieHealthBarsShrinkWithTheirFill) {
     EXPECT_GT(fill->transform().localPosition().z, back->transform().localPosition().z) << "towards the zombie's front";
     EXPECT_EQ(image->fillOrigin, 1) << "the zombie faces the player: its own +x end is on the player's left";
     game.frames(1);
+    // Measured on the bar, which rides above the zombie's moving head.
+    const ns::Transform& bar = zombie.find("HealthBar")->transform();
     const ns::Vec3 leftEnd(mesh->size.x / 2, 0, 0);
-    const ns::Vec3 fullLeft = fill->transform().transformPoint(leftEnd);
+    const ns::Vec3 fullLeft = bar.inverseTransformPoint(fill->transform().transformPoint(leftEnd));
     image->fillAmount = 0.25f;
     game.frames(1);
     EXPECT_NEAR(fill->transform().localScale().x, 0.25f, 1e-5f);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(fill->transform().transformPoint(leftEnd), fullLeft, 1e-4f)))
+    EXPECT_TRUE(glm::all(
+        glm::epsilonEqual(bar.inverseTransformPoint(fill->transform().transformPoint(leftEnd)), fullLeft, 1e-4f)))
         << "the player's left end stays";
   }
 }

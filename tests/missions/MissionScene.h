@@ -88,6 +88,7 @@ inline void clearStatics() {
   OrvexXMLReader::mee = nullptr;
   AdScript::_instance = nullptr;
   MissionSelection::_instance = nullptr;
+  MissionSelection::chosenLevel = 1;
 }
 
 struct MissionScene {

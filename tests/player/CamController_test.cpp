@@ -126,6 +126,32 @@ TEST(CamController, ViewFollowsTheLookValuesSmoothly) {
   EXPECT_NEAR(l.view.transform().localEulerAngles().y, 30, 0.02f) << "yaw from the horizontal value";
 }
 
+// One captured-mouse move turns the view by its whole amount in the frame it arrives: 0.05 degrees a
+// count at a field of view of 60, in proportion slower when zoomed; up is up; the vertical limits hold.
+TEST(CamController, AMouseMoveTurnsTheViewByItsWholeAmountInTheSameFrame) {
+  struct Case {
+    float fov;
+    ns::Vec2 counts;
+    float yaw, pitchUp;  // worked by hand
+  };
+  for (const Case c : {Case{60, {100, 0}, 5, 0}, Case{30, {100, 40}, 2.5f, 1}, Case{60, {-20, -60}, -1, -3},
+                       Case{60, {0, 2000}, 0, 30 + 3}}) {
+    SCOPED_TRACE(c.fov);
+    Look l;
+    CamController::_targetFieldOfView = c.fov;
+    l.script.look(c.counts);
+    l.tw.frames(1);
+    EXPECT_FLOAT_EQ(l.look.rotationX, c.yaw);
+    EXPECT_FLOAT_EQ(l.look.rotationY, c.pitchUp);
+    float yaw = l.view.transform().localEulerAngles().y;
+    if (yaw > 180) yaw -= 360;
+    float pitch = l.view.transform().localEulerAngles().x;
+    if (pitch > 180) pitch -= 360;
+    EXPECT_NEAR(yaw, c.yaw, 0.011f) << "no easing: only the idle sway (at most 0.01) differs";
+    EXPECT_NEAR(-pitch, c.pitchUp, 0.011f);
+  }
+}
+
 TEST(CamController, FieldOfViewGlidesAt20DegreesPerSecondThenSnaps) {
   Look l;
   l.camera.fieldOfView = 70;

@@ -320,15 +320,15 @@ TEST(PlayerChoice, GunAndLevelComeFromTheMenuOrTheDesignerValuesWithinRange) {
       {"gun out of range", false, 0, 1, 7, 1, 0, 0},
       {"level out of range", false, 0, 1, 1, 9, 0, 0},
       {"menu level 0", true, 1, 0, 1, 1, 1, 0},
+      {"menu gun beyond the scene's guns", true, 4, 3, 1, 1, 0, 2},
   };
   for (const ChoiceRow& r : rows) {
     SCOPED_TRACE(r.name);
     nstest::TestWorld tw;
     PageHandler::cameFromMenu = r.fromMenu;
-    GunSelection::_instance = &tw.world.createObject("GunPage").addComponent<GunSelection>();
-    GunSelection::_instance->gunIndex = r.menuGun;
-    MissionSelection::_instance = &tw.world.createObject("MissionPage").addComponent<MissionSelection>();
-    MissionSelection::_instance->lvlNumber = r.menuLevel;
+    // The menu's last choices; its pages are gone with the menu scene.
+    GunSelection::chosenGun = r.menuGun;
+    MissionSelection::chosenLevel = r.menuLevel;
     auto& levels = tw.world.createObject("Levels").addComponent<LevelManager>();
     for (int i = 0; i < 3; ++i) levels.allLevels.push_back(&tw.world.createObject("Level" + std::to_string(i + 1)));
 
@@ -353,6 +353,8 @@ TEST(PlayerChoice, GunAndLevelComeFromTheMenuOrTheDesignerValuesWithinRange) {
     EXPECT_EQ(GameEnums::currentLevel(profileStore(tw.world)), r.level);
   }
   PageHandler::cameFromMenu = false;
+  GunSelection::chosenGun = 0;
+  MissionSelection::chosenLevel = 1;
 }
 
 }  // namespace

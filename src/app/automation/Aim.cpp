@@ -235,6 +235,7 @@ Progress AimAt::step(Frame& f) {
   if (!since_) since_ = f.now;
   if (f.now - *since_ > limit_) {
     turner_.lift(f.input);
+    if (!target_ && optional_) return Progress::Done;
     return fail(target_ ? fmt::format("could not bring the crosshair onto the {} of the nearest target within {} s",
                                       aimPartName(part_), limit_)
                         : fmt::format("no living target to aim at ({}) within {} s", aimPartName(part_), limit_));

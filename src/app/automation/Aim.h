@@ -46,16 +46,19 @@ class ViewTurner {
   ns::Vec2 at_{0};
 };
 
-/// The script step "aim": choose the nearest target and turn onto it within a time limit.
+/// The script step "aim": choose the nearest target and turn onto it within a time limit. When
+/// `optional`, finding no living target within the limit ends the step instead of failing it.
 class AimAt : public Gesture {
  public:
-  AimAt(AimPart part, double limit, int finger) : part_(part), limit_(limit), turner_(finger) {}
+  AimAt(AimPart part, double limit, int finger, bool optional = false)
+      : part_(part), limit_(limit), optional_(optional), turner_(finger) {}
   Progress step(Frame& f) override;
   void abandon(ns::ScriptedInput& input) override { turner_.lift(input); }
 
  private:
   AimPart part_;
   double limit_;
+  bool optional_;
   ViewTurner turner_;
   std::optional<AimTarget> target_;
   std::optional<double> since_;

@@ -2,11 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
-#include <fstream>
+#include <iostream>
 
 #include "Autoplay.h"
 #include "RunLog.h"
 #include "ScriptPlayer.h"
+#include "platform/core/Files.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -53,10 +54,12 @@ class Runner final : public Automation {
   bool writeReport(ns::World& world, double runTime, long frames) const override {
     if (options_.reportFile.empty()) return true;
     const auto report = log_.report(world, runTime, frames, automationJson());
-    std::ofstream out(options_.reportFile, std::ios::binary | std::ios::trunc);
-    out << report.dump(2) << "\n";
-    if (!out) {
-      spdlog::error("the report cannot be written to {}", options_.reportFile);
+    // Texts come from files and the store: a stray invalid byte is replaced, never fatal.
+    const std::string text = report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string why;
+    if (!ns::writeFileAtomic(options_.reportFile, text, why)) {
+      spdlog::error("the report {} {}", options_.reportFile, why);
+      std::cerr << "nightscope: the report " << options_.reportFile << " " << why << "\n";
       return false;
     }
     return true;

@@ -28,6 +28,7 @@ class Automation {
   virtual int exitCode() const = 0;
   /// The message of a failed step ("" when none failed).
   virtual const std::string& failure() const = 0;
-  /// Writes the report when one was asked for; false (logged) when it cannot be written.
+  /// Writes the report when one was asked for (replacing the file whole); false, with a message on
+  /// stderr and in the log, when it cannot be written.
   virtual bool writeReport(ns::World& world, double runTime, long frames) const = 0;
 };

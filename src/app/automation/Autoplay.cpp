@@ -11,6 +11,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/store/KeyValueStore.h"
 #include "player/CharacterController.h"
+#include "player/Shooter_Assault.h"
 
 namespace automation {
 namespace {
@@ -35,6 +36,17 @@ constexpr double kTargetLimit = 8;     // s to bring the crosshair onto one zomb
 constexpr double kSkipFor = 4;         // s a zombie that could not be aimed at is passed over
 constexpr double kFireHold = 0.1;      // s the fire control is held for one shot
 constexpr double kShotPause = 0.5;     // s between shots, while the rifle cycles
+constexpr double kBurstHold = 0.25;    // s the automatic rifle's trigger is held: a short burst
+constexpr double kBurstPause = 0.3;    // s between bursts
+// The level built for the automatic rifle (many fast zombies at short range) is played with it;
+// every other level with the gun the run started with.
+constexpr int kAssaultRifleLevel = 9;
+constexpr int kAssaultRifleGun = 5;
+
+bool automaticInHand() {
+  const Shooter_Assault* rifle = Shooter_Assault::myScript.get();
+  return rifle && rifle->isActiveAndEnabled();
+}
 
 bool resultShown() {
   const ResultPage* page = ResultPage::instance.get();
@@ -134,6 +146,12 @@ Driver::Status Autoplay::playing(Frame& f, const RunLog&) {
   }
   if (f.now - phaseSince_ > kMissionLimit)
     return fail(fmt::format("{}: no result after {} s of play", missionName(), kMissionLimit));
+  if (CharacterController::Obj && CharacterController::Obj->Finalbulletnow) {
+    // The kill cam replays the last shot: the controls are gone until its result page.
+    turner_.lift(f.input);
+    target_.reset();
+    return Status::Running;
+  }
   if (!GameUiManager::Enablezoom && findControl(f.world, kZoomOp, std::nullopt)) {
     turner_.lift(f.input);
     return press(f, kZoomOp, 0, kPressFinger);
@@ -170,9 +188,10 @@ Driver::Status Autoplay::hunt(Frame& f) {
   // The crosshair's ray is cast only once the rifle is ready to fire again.
   if (f.now >= nextShot_ && crosshairOn(f.world, *target_)) {
     turner_.lift(f.input);
-    nextShot_ = f.now + kShotPause;
+    const bool automatic = automaticInHand();
+    nextShot_ = f.now + (automatic ? kBurstPause + kBurstHold : kShotPause);
     targetSince_ = f.now;  // a shot is progress: the target gets its full time again
-    return press(f, kFireOp, kFireHold, kFireFinger);
+    return press(f, kFireOp, automatic ? kBurstHold : kFireHold, kFireFinger);
   }
   if (!turner_.turnToward(f, target_->point())) return fail(missionName() + ": the scene has no look camera");
   return Status::Running;
@@ -191,10 +210,10 @@ Driver::Status Autoplay::nextMission(Frame& f, const RunLog& log) {
   }
   if (f.now - phaseSince_ < kResultPause) return Status::Running;
   // The result page has raised the stored level after a win; after a loss the same level is next.
-  // The gun stays the one just played, as a player keeps it.
   const auto* store = f.world.system<ns::KeyValueStore>();
+  if (ownGun_ == 0) ownGun_ = (store ? GameEnums::currentGun(*store) : 0) + 1;
   next_->level = (store ? GameEnums::currentLevel(*store) : 0) + 1;
-  next_->gun = (store ? GameEnums::currentGun(*store) : 0) + 1;
+  next_->gun = next_->level == kAssaultRifleLevel ? kAssaultRifleGun : ownGun_;
   loadsBefore_ = log.sceneLoads();
   if (!f.world.scenes().load(kGameScene))
     return fail(fmt::format("{}: the scene '{}' cannot be loaded", missionName(), kGameScene));

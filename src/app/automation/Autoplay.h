@@ -1,7 +1,9 @@
 #pragma once
 // The bot of --autoplay: plays missions through the same inputs as a person. It taps the
 // briefing's start button, scopes in, turns the view onto the nearest zombie in clear view, fires
-// with the fire control, and after each result starts the next open level.
+// with the fire control (short bursts with the automatic rifle), waits out a kill cam, and after
+// each result starts the next open level: the level built for the automatic rifle with that rifle,
+// every other one with the gun the run started with.
 #include <memory>
 #include <optional>
 
@@ -51,6 +53,7 @@ class Autoplay : public Driver {
   };
   std::shared_ptr<NextMission> next_ = std::make_shared<NextMission>();
   bool hookInstalled_ = false;
+  int ownGun_ = 0;  ///< 1-based gun of the run's first mission; 0 until it is known
 };
 
 }  // namespace automation

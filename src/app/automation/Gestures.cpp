@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "missions/GameController.h"
+#include "missions/ResultPage.h"
 #include "platform/core/World.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/CanvasGroup.h"
@@ -12,6 +14,13 @@
 
 namespace automation {
 namespace {
+
+// Won or lost: the flags while they are set, or the result page they lead to.
+bool missionOver() {
+  if (GameController::isLevelComplete || GameController::isLevelFail) return true;
+  const ResultPage* page = ResultPage::instance.get();
+  return page && page->gameObject().activeInHierarchy();
+}
 
 bool sameArg(const ns::OpArg& bound, const ns::OpArg& wanted) {
   auto number = [](const ns::OpArg& a) -> std::optional<double> {
@@ -147,6 +156,17 @@ Progress Drag::step(Frame& f) {
 void Drag::abandon(ns::ScriptedInput& input) {
   if (down_) input.release(finger_);
   down_ = false;
+}
+
+Progress WaitFor::step(Frame& f) {
+  if (!since_) since_ = f.now;
+  const bool reached = scene_.empty() ? missionOver() : f.world.scenes().activeName() == scene_;
+  if (reached) return Progress::Done;
+  if (f.now - *since_ > limit_)
+    return fail(scene_.empty() ? fmt::format("the mission had no outcome within {} s", limit_)
+                               : fmt::format("the scene '{}' was not active within {} s (active: '{}')", scene_, limit_,
+                                             f.world.scenes().activeName()));
+  return Progress::Running;
 }
 
 }  // namespace automation

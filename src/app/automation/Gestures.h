@@ -106,6 +106,19 @@ class Drag : public Gesture {
   ns::Vec2 size_{0};
 };
 
+/// Waits, without input, until `scene` is the active scene (`scene` set) or the mission has an
+/// outcome (won or lost); fails after `limit` s.
+class WaitFor : public Gesture {
+ public:
+  WaitFor(std::string scene, double limit) : scene_(std::move(scene)), limit_(limit) {}
+  Progress step(Frame& f) override;
+
+ private:
+  std::string scene_;  // empty: the mission's outcome
+  double limit_;
+  std::optional<double> since_;
+};
+
 /// The screen size the UI lays out for (pixels).
 ns::Vec2 screenSize(const ns::World& world);
 

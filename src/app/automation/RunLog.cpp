@@ -91,7 +91,7 @@ void RunLog::take(const ns::GameEvent& e, double now) {
   } else if (const auto* won = std::get_if<ns::event::MissionWon>(&e)) {
     takeOutcome("won", won->level, now);
   } else if (const auto* lost = std::get_if<ns::event::MissionLost>(&e)) {
-    takeOutcome("lost", lost->level, now);
+    takeOutcome("lost", lost->level, now, lost->reason);
   } else if (const auto* coins = std::get_if<ns::event::CoinsAdded>(&e)) {
     record(now, "coins_added", {{"amount", coins->amount}, {"total", coins->total}});
   } else if (const auto* url = std::get_if<ns::event::AddressOpened>(&e)) {
@@ -102,16 +102,20 @@ void RunLog::take(const ns::GameEvent& e, double now) {
     record(now, "share_sent", {{"channel", share->channel}});
   } else if (const auto* popup = std::get_if<ns::event::PopupOpened>(&e)) {
     record(now, "popup_opened", {{"popup", popup->popup}});
+  } else if (const auto* killcam = std::get_if<ns::event::KillcamStarted>(&e)) {
+    const int level = missions_.empty() ? 0 : missions_.back().level;
+    record(now, "killcam_started", {{"level", level}, {"target", killcam->target}});
   }
   // Kills, page changes and the rest stay out of the report: its missions already count them.
 }
 
 // A mission's first outcome stands; one told again after its result page (a bite after the win)
 // changes nothing.
-void RunLog::takeOutcome(const char* outcome, int level, double now) {
+void RunLog::takeOutcome(const char* outcome, int level, double now, const std::string& reason) {
   if (missions_.empty() || !level_ || missions_.back().outcome != "none") return;
   MissionRecord& m = missions_.back();
   m.outcome = outcome;
+  m.reason = reason;
   record(now, m.outcome == "won" ? "mission_won" : "mission_lost", {{"level", level}});
 }
 
@@ -120,7 +124,7 @@ namespace {
 RunLog::Json missionJson(const MissionRecord& m) {
   RunLog::Json texts = RunLog::Json::object();
   for (const auto& [path, text] : m.resultTexts) texts[path] = text;
-  return {{"level", m.level}, {"gun", m.gun},         {"outcome", m.outcome},
+  return {{"level", m.level}, {"gun", m.gun},         {"outcome", m.outcome}, {"reason", m.reason},
           {"kills", m.kills}, {"targets", m.targets}, {"resultTexts", texts}};
 }
 

@@ -25,6 +25,7 @@ struct MissionRecord {
   std::string outcome = "none";  ///< "won", "lost" or "none"
   int kills = 0;
   int targets = 0;
+  std::string reason;  ///< how a lost mission was lost ("Bitten to death"); empty otherwise
   /// The result page's texts by path below the page, in tree order.
   std::vector<std::pair<std::string, std::string>> resultTexts;
   bool resultShown = false;
@@ -54,7 +55,7 @@ class RunLog {
   void observeMission(ns::World& world);
   void observeResultPage(MissionRecord& m);
   void take(const ns::GameEvent& e, double now);
-  void takeOutcome(const char* type, int level, double now);
+  void takeOutcome(const char* type, int level, double now, const std::string& reason = {});
 
   std::vector<Json> events_;
   std::vector<MissionRecord> missions_;

@@ -5,11 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 
 namespace automation {
 namespace {
@@ -22,7 +23,7 @@ struct StepError {
   std::string what;
 };
 
-constexpr std::array<const char*, 7> kActionKeys = {"tap_op", "hold_op", "key", "back", "drag", "aim", "quit"};
+constexpr std::array<const char*, 8> kActionKeys = {"tap_op", "hold_op", "key", "back", "drag", "aim", "wait", "quit"};
 
 // Times beyond a week of run time are typing mistakes (and 1e400 reads as infinity).
 constexpr double kMaxSeconds = 7 * 24 * 3600.0;
@@ -107,7 +108,7 @@ Action dragAction(const json& step) {
 }
 
 Action aimAction(const json& step) {
-  allowOnly(step, {"at", "aim", "seconds"});
+  allowOnly(step, {"at", "aim", "seconds", "optional"});
   const json& v = step.at("aim");
   static const std::array<std::pair<const char*, AimPart>, 4> parts = {
       {{"head", AimPart::Head}, {"body", AimPart::Body}, {"leg", AimPart::Leg}, {"civilian", AimPart::Civilian}}};
@@ -117,6 +118,10 @@ Action aimAction(const json& step) {
     if (v.is_string() && v.get<std::string>() == name) s.part = part, found = true;
   if (!found) throw StepError{"aim", "must be \"head\", \"body\", \"leg\" or \"civilian\""};
   s.limit = seconds(step, "seconds", s.limit, false);
+  if (step.contains("optional")) {
+    if (!step.at("optional").is_boolean()) throw StepError{"optional", "must be true or false"};
+    s.optional = step.at("optional").get<bool>();
+  }
   return s;
 }
 
@@ -128,11 +133,29 @@ Action keyAction(const json& step) {
   return KeyStep{*key, seconds(step, "seconds", 0, false)};
 }
 
+WaitStep waitAction(const json& step) {
+  const json& v = step.at("wait");
+  WaitStep s;
+  if (v == "scene") {
+    allowOnly(step, {"at", "wait", "scene", "seconds"});
+    if (!step.contains("scene") || !step.at("scene").is_string() || step.at("scene").get<std::string>().empty())
+      throw StepError{"scene", "must name the scene to wait for"};
+    s.scene = step.at("scene").get<std::string>();
+  } else if (v == "outcome") {
+    allowOnly(step, {"at", "wait", "seconds"});
+    s.what = WaitStep::For::Outcome;
+  } else {
+    throw StepError{"wait", "must be \"scene\" or \"outcome\""};
+  }
+  s.limit = seconds(step, "seconds", s.limit, false);
+  return s;
+}
+
 Action action(const json& step) {
   std::vector<std::string> present;
   for (const char* k : kActionKeys)
     if (step.contains(k)) present.emplace_back(k);
-  if (present.empty()) throw StepError{"", "has no action (one of tap_op, hold_op, key, back, drag, aim, quit)"};
+  if (present.empty()) throw StepError{"", "has no action (one of tap_op, hold_op, key, back, drag, aim, wait, quit)"};
   if (present.size() > 1) throw StepError{present[1], fmt::format("is a second action beside \"{}\"", present[0])};
   const std::string& a = present.front();
   if (a == "tap_op") {
@@ -151,6 +174,7 @@ Action action(const json& step) {
   }
   if (a == "drag") return dragAction(step);
   if (a == "aim") return aimAction(step);
+  if (a == "wait") return waitAction(step);
   allowOnly(step, {"at", "quit"});
   mustBeTrue(step, "quit");
   return QuitStep{};
@@ -167,16 +191,13 @@ Step parseStep(const json& step) {
 }  // namespace
 
 std::optional<std::vector<Step>> parseScript(std::string_view text, const std::string& source, std::string& error) {
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    error = fmt::format("{}: not valid JSON (byte {})", source, e.byte);
-    return std::nullopt;
-  } catch (const json::exception& e) {  // a number too large for a double
-    error = fmt::format("{}: not valid JSON ({})", source, e.what());
+  std::string why;
+  auto parsed = ns::parseJson(text, ns::kScriptJsonDepth, why);
+  if (!parsed) {
+    error = fmt::format("{}: {}", source, why);
     return std::nullopt;
   }
+  const json& doc = *parsed;
   if (!doc.is_array()) {
     error = fmt::format("{}: a script is a JSON array of steps", source);
     return std::nullopt;
@@ -195,14 +216,14 @@ std::optional<std::vector<Step>> parseScript(std::string_view text, const std::s
 }
 
 std::optional<std::vector<Step>> loadScript(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = fmt::format("{}: cannot read the script file", file.string());
+  constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+  std::string why;
+  const auto text = ns::readRegularFile(file, kMaxScriptBytes, why);
+  if (!text) {
+    error = fmt::format("{}: cannot read the script file: it {}", file.string(), why);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScript(text.str(), file.string(), error);
+  return parseScript(*text, file.string(), error);
 }
 
 std::string_view aimPartName(AimPart part) {

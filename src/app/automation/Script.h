@@ -36,15 +36,24 @@ struct DragStep {
   ns::Vec2 to{0};
   double seconds = 0.25;
 };
-/// {"aim": "head"|"body"|"leg"|"civilian", "seconds": limit?}
+/// {"aim": "head"|"body"|"leg"|"civilian", "seconds": limit?, "optional": bool?}
 struct AimStep {
   AimPart part = AimPart::Body;
-  double limit = 10;  ///< s of run time to find a target and bring the crosshair onto it
+  double limit = 10;      ///< s of run time to find a target and bring the crosshair onto it
+  bool optional = false;  ///< no living target within the limit ends the step, not the run
+};
+/// {"wait": "scene", "scene": NAME, "seconds": limit?} until that scene is the active one, or
+/// {"wait": "outcome", "seconds": limit?} until the mission is won or lost.
+struct WaitStep {
+  enum class For { Scene, Outcome };
+  For what = For::Scene;
+  std::string scene;
+  double limit = 30;  ///< s of run time before the step fails
 };
 /// {"quit": true}
 struct QuitStep {};
 
-using Action = std::variant<PressStep, KeyStep, BackStep, DragStep, AimStep, QuitStep>;
+using Action = std::variant<PressStep, KeyStep, BackStep, DragStep, AimStep, WaitStep, QuitStep>;
 
 struct Step {
   double at = 0;

@@ -24,6 +24,8 @@ std::string actionName(const Action& a) {
           return "drag";
         else if constexpr (std::is_same_v<S, AimStep>)
           return fmt::format("aim {}", aimPartName(s.part));
+        else if constexpr (std::is_same_v<S, WaitStep>)
+          return s.what == WaitStep::For::Scene ? "wait scene " + s.scene : "wait outcome";
         else
           return "quit";
       },
@@ -45,7 +47,9 @@ std::unique_ptr<Gesture> ScriptPlayer::gestureFor(const Action& action) const {
         else if constexpr (std::is_same_v<S, DragStep>)
           return std::make_unique<Drag>(s.from, s.to, s.seconds, kDragFinger);
         else if constexpr (std::is_same_v<S, AimStep>)
-          return std::make_unique<AimAt>(s.part, s.limit, kDragFinger);
+          return std::make_unique<AimAt>(s.part, s.limit, kDragFinger, s.optional);
+        else if constexpr (std::is_same_v<S, WaitStep>)
+          return std::make_unique<WaitFor>(s.what == WaitStep::For::Scene ? s.scene : "", s.limit);
         else
           return nullptr;
       },

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "platform/anim/JsonRead.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/core/Log.h"
 
 namespace ns {
@@ -167,13 +168,12 @@ void fireClipEvents(const AnimationClip& clip, GameObject& obj, float from, floa
 namespace animjson {
 
 nlohmann::json readFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot read the file");
-  try {
-    return nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(std::string("not valid JSON: ") + e.what());
-  }
+  std::string why;
+  const auto text = readRegularFile(file, kMaxSceneBytes, why);
+  if (!text) throw std::runtime_error("the file " + why);
+  auto doc = parseJson(*text, kSceneJsonDepth, why);
+  if (!doc) throw std::runtime_error(why);
+  return std::move(*doc);
 }
 
 }  // namespace animjson

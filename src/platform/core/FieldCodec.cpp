@@ -18,7 +18,7 @@ Color parseColor(const nlohmann::json& j) {
   float c[4] = {1, 1, 1, 1};
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) badValue(what, j);
-    c[i] = j[i].get<float>();
+    c[i] = readFloat(j[i], "a colour channel");
   }
   return {c[0], c[1], c[2], c[3]};
 }
@@ -26,7 +26,7 @@ Color parseColor(const nlohmann::json& j) {
 int parseEnum(const nlohmann::json& j, std::type_index type) {
   const auto* names = EnumNames::instance().names(type);
   if (j.is_number_integer()) {
-    const int v = j.get<int>();
+    const int v = readInteger<int>(j, "an enum number");
     if (names) {
       for (auto& [n, value] : *names)
         if (value == v) return v;

@@ -3,11 +3,16 @@
 // registration code of component files (through Register.h), never by public service headers.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Assets.h"
@@ -57,16 +62,59 @@ struct Codec;  // specialised below for every field type
   throw SceneError("expected " + expected + ", got " + got);
 }
 
+/// A number of the file as a float: refused when beyond a float's range (never narrowed to infinity).
+inline float readFloat(const nlohmann::json& j, const std::string& what) {
+  if (!j.is_number()) badValue(what, j);
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+    badValue(what + " within the range of a float", j);
+  return static_cast<float>(d);
+}
+
+/// An integer of the file as T: refused when T cannot hold it (never wrapped).
+template <class T>
+T readInteger(const nlohmann::json& j, const std::string& what) {
+  if (!j.is_number_integer()) badValue(what, j);
+  const bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>())
+                                           : std::in_range<T>(j.get<std::int64_t>());
+  if (!fits) badValue(what + " from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                          std::to_string(std::numeric_limits<T>::max()),
+                      j);
+  return static_cast<T>(j.is_number_unsigned() ? j.get<std::uint64_t>() : j.get<std::int64_t>());
+}
+
+/// The range a number field, or each component of a vector field, must lie in.
+struct FieldRange {
+  double min;
+  double max;
+};
+
+template <class V>
+void checkRange(const V& v, const FieldRange& r) {
+  if constexpr (std::is_arithmetic_v<V>) {
+    if (!(v >= r.min && v <= r.max)) {
+      auto text = [](double d) {
+        std::ostringstream s;
+        s << d;
+        return s.str();
+      };
+      throw SceneError("expected a number from " + text(r.min) + " to " + text(r.max) + ", got " +
+                       text(static_cast<double>(v)));
+    }
+  } else {
+    for (glm::length_t i = 0; i < V::length(); ++i) checkRange(v[i], r);
+  }
+}
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr FieldKind kind = FieldKind::Number;
   static void read(const nlohmann::json& j, T& v, LoadContext&) {
     if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) badValue("an integer", j);
+      v = readInteger<T>(j, "an integer");
     } else {
-      if (!j.is_number()) badValue("a number", j);
+      v = static_cast<T>(readFloat(j, "a number"));
     }
-    v = j.get<T>();
   }
   static void copy(const T& s, T& d, CopyContext&) { d = s; }
 };
@@ -96,7 +144,7 @@ inline void readFloats(const nlohmann::json& j, float* out, const char* what) {
   if (!j.is_array() || j.size() != static_cast<std::size_t>(N)) badValue(what, j);
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) badValue(what, j);
-    out[i] = j[i].get<float>();
+    out[i] = readFloat(j[i], "a number");
   }
 }
 

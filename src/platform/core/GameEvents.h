@@ -23,10 +23,12 @@ struct MissionWon {
   int gun = 0;
   int kills = 0;
 };
+/// `reason` is the loss as the result page tells it ("Bitten to death"), empty when none is known.
 struct MissionLost {
   int level = 0;
   int gun = 0;
   int kills = 0;
+  std::string reason = {};
 };
 /// A target died; `zone` is the tag of the collider that took the last hit ("Head", "Body", "Hand",
 /// "Leg"), empty when it died by other means.

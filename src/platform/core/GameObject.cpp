@@ -73,8 +73,8 @@ bool GameObject::isDescendantOf(const GameObject& other) const {
 void GameObject::adoptDetached(std::unique_ptr<GameObject> child) {
   if (live_ || child->live_) return;  // live trees move with setParent
   child->parent_ = this;
+  child->transform_.touch();  // its pose now composes this one
   children_.push_back(std::move(child));
-  transform_.touch();
 }
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject& c) {
@@ -83,7 +83,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& c) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
-  transform_.touch();
+  owned->transform_.touch();  // its pose no longer composes this one
   return owned;
 }
 

@@ -6,10 +6,38 @@ namespace ns {
 
 namespace {
 // Built-in layers first, then the game's own.
-constexpr std::array<std::string_view, kLayerCount> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Weapon", "Player", "Enemy", "Effects", "Level", "Vehicle", "", "",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+constexpr std::array<std::string_view, kLayerCount> kNames = {"Default",
+                                                              "TransparentFX",
+                                                              "Ignore Raycast",
+                                                              "",
+                                                              "Water",
+                                                              "UI",
+                                                              "",
+                                                              "",
+                                                              "Weapon",
+                                                              "Player",
+                                                              "Enemy",
+                                                              "Effects",
+                                                              "Level",
+                                                              "Vehicle",
+                                                              "Casings",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              ""};
 }  // namespace
 
 int layerFromName(std::string_view name) {

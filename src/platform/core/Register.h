@@ -69,6 +69,20 @@ class TypeBuilder {
     return *this;
   }
 
+  /// The same, for a number or vector that must lie in `range` (a scene file's value outside it
+  /// is refused, naming the range).
+  template <class F, class Owner>
+  TypeBuilder& field(std::string name, F Owner::*member, FieldRange range) {
+    field(std::move(name), member);
+    info_.fields.back().read = [member, range](void* o, const nlohmann::json& j, LoadContext& ctx) {
+      F v{};
+      Codec<F>::read(j, v, ctx);
+      checkRange(v, range);
+      fieldOwner<T>(o)->*member = v;
+    };
+    return *this;
+  }
+
   /// A named operation taking no argument.
   template <class Owner>
   TypeBuilder& op(std::string name, void (Owner::*fn)()) {

@@ -1,9 +1,11 @@
 #include "platform/core/SceneBuilder.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <utility>
 
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
@@ -50,15 +52,12 @@ float SceneBuilder::progress() const {
 }
 
 void SceneBuilder::parse() {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) throw SceneError("cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    doc_ = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneError(std::string("not valid JSON: ") + e.what());
-  }
+  std::string why;
+  const auto text = readRegularFile(file_, kMaxSceneBytes, why);
+  if (!text) throw SceneError("the file " + why);
+  auto parsed = parseJson(*text, kSceneJsonDepth, why);
+  if (!parsed) throw SceneError(why);
+  doc_ = std::move(*parsed);
   if (!doc_.is_object()) throw SceneError("the top level must be an object with \"objects\"");
   for (auto& [k, v] : doc_.items())
     if (k != "objects" && k != "settings" && k != "comment") throw SceneError("unknown top-level key '" + k + "'");
@@ -105,7 +104,10 @@ void SceneBuilder::buildOne(const Work& w) {
   std::unique_ptr<GameObject> owned;
   if (d.contains("instance")) {
     if (!d["instance"].is_string()) throw SceneError(where + ": \"instance\" must name a resource");
-    const GameObject* tmpl = world_.resource(d["instance"].get<std::string>());
+    const std::string res = d["instance"].get<std::string>();
+    if (const std::string cycle = world_.resourceCycle(res); !cycle.empty())
+      throw SceneError(where + ": \"instance\" '" + res + "' makes a cycle of resources: " + cycle);
+    const GameObject* tmpl = world_.resource(res);
     if (!tmpl) throw SceneError(where + ": no usable resource '" + d["instance"].get<std::string>() + "'");
     owned = world_.cloneDetached(*tmpl);
     owned->setName(name);
@@ -133,7 +135,8 @@ void SceneBuilder::buildOne(const Work& w) {
   }
   if (d.contains("layer")) {
     const auto& l = d["layer"];
-    int layer = l.is_string() ? layerFromName(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+    const bool number = l.is_number_integer() && std::in_range<int>(l.get<std::int64_t>());
+    int layer = l.is_string() ? layerFromName(l.get<std::string>()) : (number ? l.get<int>() : -1);
     if (layer < 0 || layer >= kLayerCount) throw SceneError(where + ": unknown layer " + l.dump());
     obj.setLayer(layer);
   }
@@ -210,6 +213,8 @@ GameObject* SceneBuilder::lookup(const std::string& ref, const std::string& wher
     return it->second;
   }
   if (ref[0] == '@') {
+    if (const std::string cycle = world_.resourceCycle(ref.substr(1)); !cycle.empty())
+      throw SceneError(where + ": '" + ref + "' makes a cycle of resources: " + cycle);
     const GameObject* t = world_.resource(ref.substr(1));
     if (!t) throw SceneError(where + ": no usable resource '" + ref.substr(1) + "'");
     return const_cast<GameObject*>(t);

@@ -1,8 +1,11 @@
 #include "platform/core/SceneManager.h"
 
-#include <fstream>
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Files.h"
+#include "platform/core/JsonDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
@@ -21,13 +24,15 @@ SceneManager::~SceneManager() = default;
 
 bool SceneManager::loadBuildList() {
   const auto file = dir_ / "build.json";
-  std::ifstream in(file);
-  if (!in) {
-    sceneLog(LogLevel::Error, "cannot open " + file.string());
+  std::string why;
+  const auto text = readRegularFile(file, kMaxSceneBytes, why);
+  const auto doc = text ? parseJson(*text, kSceneJsonDepth, why) : std::nullopt;
+  if (!doc) {
+    sceneLog(LogLevel::Error, file.string() + ": " + why);
     return false;
   }
   try {
-    const auto j = nlohmann::json::parse(in);
+    const auto& j = *doc;
     std::vector<std::string> names;
     for (auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
     if (names.empty()) throw std::runtime_error("no scenes listed");
@@ -46,6 +51,42 @@ int SceneManager::indexOf(std::string_view name) const {
 }
 
 std::filesystem::path SceneManager::fileOf(std::string_view name) const { return dir_ / (std::string(name) + ".json"); }
+
+namespace {
+const nlohmann::json* findComponent(const nlohmann::json& objects, std::string_view type) {
+  if (!objects.is_array()) return nullptr;
+  for (const auto& obj : objects) {
+    if (!obj.is_object()) continue;
+    if (auto it = obj.find("components"); it != obj.end() && it->is_array())
+      for (const auto& c : *it)
+        if (c.is_object() && c.value("type", "") == type) return &c;
+    if (auto it = obj.find("children"); it != obj.end())
+      if (const nlohmann::json* found = findComponent(*it, type)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::optional<std::size_t> SceneManager::fieldLength(std::string_view scene, std::string_view type,
+                                                     std::string_view field) const {
+  const std::filesystem::path file = fileOf(scene);
+  std::string why;
+  const auto text = readRegularFile(file, kMaxSceneBytes, why);
+  const auto parsed = text ? parseJson(*text, kSceneJsonDepth, why) : std::nullopt;
+  if (!parsed || !parsed->is_object()) {
+    sceneLog(LogLevel::Error, file.string() + ": not readable as a scene file" + (why.empty() ? "" : ": " + why));
+    return std::nullopt;
+  }
+  const nlohmann::json& doc = *parsed;
+  const auto objects = doc.find("objects");
+  const nlohmann::json* component = objects == doc.end() ? nullptr : findComponent(*objects, type);
+  const auto it = component ? component->find(field) : nlohmann::json::const_iterator();
+  if (!component || it == component->end() || !it->is_array()) {
+    sceneLog(LogLevel::Error, fmt::format("{}: no {} with an array '{}'", file.string(), type, field));
+    return std::nullopt;
+  }
+  return it->size();
+}
 
 bool SceneManager::load(std::string_view name) {
   if (indexOf(name) < 0) {

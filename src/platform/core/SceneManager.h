@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ class SceneManager {
   int indexOf(std::string_view name) const;
   const std::filesystem::path& scenesDir() const { return dir_; }
   std::filesystem::path fileOf(std::string_view name) const;
+  /// The number of entries of the array field `field` of the first component of type `type` in the
+  /// scene file of `scene` (objects walked in file order), read without building the scene; nullopt
+  /// (logged, naming the file) when the file cannot be read or has no such component or array.
+  std::optional<std::size_t> fieldLength(std::string_view scene, std::string_view type, std::string_view field) const;
 
   /// Replaces the current scene after this frame. False (logged) for an unknown scene.
   bool load(std::string_view name);
@@ -66,8 +71,8 @@ class SceneManager {
   int activeIndex() const { return indexOf(active_); }
 
   // Driven by the world.
-  void advanceAsync();   ///< one slice of asynchronous building (routine phase)
-  void applyPending();   ///< the scene change requested this frame, at the end of the frame
+  void advanceAsync();  ///< one slice of asynchronous building (routine phase)
+  void applyPending();  ///< the scene change requested this frame, at the end of the frame
 
  private:
   bool switchTo(SceneBuilder& built);

@@ -20,14 +20,20 @@ void Transform::setLocalRotation(const Quat& q) {
 }
 
 void Transform::touch() {
-  ++version_;
+  ++owner_->world().transformChanges_;
+  markStale();
   World& w = owner_->world();
-  ++w.transformChanges_;
   if (w.time().inFixedStep) {
     if (!motion_) w.trackFixedMotion(*this);
   } else if (motion_) {
     motion_->teleported = true;
   }
+}
+
+void Transform::markStale() {
+  if (stale_) return;  // its subtree is stale already
+  stale_ = true;
+  for (const auto& child : owner_->children()) child->transform().markStale();
 }
 
 const Transform* Transform::interpolated() const {
@@ -62,13 +68,9 @@ Quat Transform::drawRotation() const {
 }
 
 const Transform::Pose& Transform::pose() const {
-  const std::uint64_t changes = owner_->world().transformChanges_;
-  if (pose_.checked == changes) return pose_;
-  pose_.checked = changes;
+  if (!stale_) return pose_;
   const Transform* p = parentOf(*this);
   const Pose* up = p ? &p->pose() : nullptr;
-  const std::uint64_t parentStamp = up ? up->stamp : 0;
-  if (pose_.version == version_ && pose_.parentStamp == parentStamp) return pose_;
   if (up) {
     pose_.matrix = up->matrix * localMatrix();
     pose_.rotation = up->rotation * localRotation_;
@@ -78,9 +80,8 @@ const Transform::Pose& Transform::pose() const {
     pose_.rotation = localRotation_;
     pose_.scale = localScale_;
   }
-  pose_.version = version_;
-  pose_.parentStamp = parentStamp;
   pose_.stamp = ++owner_->world().poseStamps_;
+  stale_ = false;
   return pose_;
 }
 

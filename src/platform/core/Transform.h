@@ -72,6 +72,9 @@ class Transform {
   /// Marks this transform's world pose (and so its descendants') stale; local changes and
   /// reparenting call it.
   void touch();
+  /// Changes whenever the world pose is recomputed (a new stamp, unique in the world): a caller that
+  /// kept the stamp of the pose it read knows the pose is the same while the stamp is.
+  std::uint64_t poseStamp() const { return pose().stamp; }
 
  private:
   friend class World;
@@ -90,23 +93,22 @@ class Transform {
   const Transform* interpolated() const;
   const Motion& correction() const;
 
-  // The world pose is cached. It stays valid while this transform's own version is unchanged and
-  // its parent's pose is the very one it was composed from (each recomputed pose gets a new stamp),
-  // so moving one object recomputes only its subtree. While nothing in the world has moved since a
-  // pose was last found valid, it is returned without looking up the parent chain at all.
+
+  // The world pose is cached and recomputed only when stale. A stale transform has only stale
+  // descendants, so marking a subtree stops at the first stale transform it meets: moving an object
+  // many times in a frame marks its subtree once, and a pose read costs one flag test when nothing
+  // above it moved. A read recomputes only the stale transforms up the chain.
   struct Pose {
     glm::mat4 matrix{1};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
-    std::uint64_t version = ~std::uint64_t{0};  // version_ it was computed at
-    std::uint64_t parentStamp = 0;              // stamp of the parent pose it was composed from
     std::uint64_t stamp = 0;
-    std::uint64_t checked = ~std::uint64_t{0};  // world change count when last found valid
   };
   const Pose& pose() const;
+  void markStale();
 
   GameObject* owner_;
-  std::uint64_t version_ = 0;
+  mutable bool stale_ = true;
   mutable Pose pose_;
   std::unique_ptr<Motion> motion_;  // only for transforms moved in fixed steps
   Vec3 localPosition_{0};

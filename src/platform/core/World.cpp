@@ -187,8 +187,15 @@ const GameObject* World::resource(std::string_view name) {
     logSystem(LogLevel::Error, "resources", "bad resource name '" + key + "'");
     return nullptr;
   }
+  if (const std::string cycle = resourceCycle(key); !cycle.empty()) {
+    logSystem(LogLevel::Error, "resources", "resource '" + key + "' is part of a cycle: " + cycle);
+    return nullptr;
+  }
   SceneBuilder builder(*this, assets_.resolve("resources/" + key + ".json"), "resources/" + key + ".json");
-  if (!builder.runAll()) {
+  resourcesLoading_.push_back(key);
+  const bool built = builder.runAll();
+  resourcesLoading_.pop_back();
+  if (!built) {
     logSystem(LogLevel::Error, "resources", builder.error());
     return nullptr;
   }
@@ -200,6 +207,14 @@ const GameObject* World::resource(std::string_view name) {
   GameObject* ref = roots.front().get();
   templates_[key] = std::move(roots.front());
   return ref;
+}
+
+std::string World::resourceCycle(std::string_view name) const {
+  const auto first = std::find(resourcesLoading_.begin(), resourcesLoading_.end(), name);
+  if (first == resourcesLoading_.end()) return {};
+  std::string cycle;
+  for (auto it = first; it != resourcesLoading_.end(); ++it) cycle += *it + " -> ";
+  return cycle + std::string(name);
 }
 
 // ---------------------------------------------------------------- lifecycle

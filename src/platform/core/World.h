@@ -97,6 +97,24 @@ class World {
     });
     return best;
   }
+  /// First enabled component of type T on an active object for which `pred(T&)` holds, in creation
+  /// order; nothing is allocated, so per-object code may ask every frame.
+  template <class T, class Pred>
+  T* findObjectOfType(Pred&& pred) const {
+    T* best = nullptr;
+    forEachBucketOf<T>([&](const std::vector<Component*>& list) {
+      for (Component* c : list) {
+        if (best && c->seq_ > static_cast<const Component*>(best)->seq_) break;  // a bucket is in creation order
+        if (!c->isActiveAndEnabled()) continue;
+        T* t = dynamic_cast<T*>(c);
+        if (pred(*t)) {
+          best = t;
+          break;
+        }
+      }
+    });
+    return best;
+  }
   /// Every enabled component of type T on an active object, in creation order.
   template <class T>
   std::vector<T*> findObjectsOfType() const {
@@ -115,6 +133,9 @@ class World {
   }
   /// A resource (assets/resources/NAME.json) as a template to copy; nullptr (logged) on error.
   const GameObject* resource(std::string_view name);
+  /// "A -> B -> A" when loading resource `name` now would close a cycle of resources that instance
+  /// or refer to each other ("instance", "@Name"); empty otherwise.
+  std::string resourceCycle(std::string_view name) const;
 
   // --- clocks, services ---
   Time& time() { return time_; }
@@ -147,7 +168,7 @@ class World {
   /// Game time passes only while true; a lost window focus clears it without touching timeScale.
   void setClockRunning(bool running) { clockRunning_ = running; }
   long frameCount() const { return time_.frameCount; }
-  /// Stamps of recomputed world poses (transforms compare them to know their parent's pose is new).
+  /// Stamps of recomputed world poses (Transform::poseStamp).
   std::uint64_t poseStamps_ = 0;
   /// Counts transform changes anywhere in the world.
   std::uint64_t transformChanges_ = 0;
@@ -252,6 +273,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // torn down, freed once no pass can see them
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::unordered_map<std::string, std::unique_ptr<GameObject>> templates_;
+  std::vector<std::string> resourcesLoading_;  // resources being built, outermost first
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
 };

@@ -52,6 +52,7 @@ void Input::startFrame() {
   keysChanged_.fill(false);
   virtualChanged_.fill(false);
   mouseDelta_ = Vec2(0);
+  lookDelta_ = Vec2(0);
   focusChanged_ = false;
 }
 
@@ -73,6 +74,9 @@ bool Input::apply(const InputEvent& e) {
     case T::MouseMotion:
       mouseDelta_ += e.delta;
       mousePosition_ = e.position;
+      return true;
+    case T::LookMotion:
+      lookDelta_ += e.delta;
       return true;
     case T::AxisRaw:
       applyAxis(e.name, true, e.value);

@@ -50,6 +50,9 @@ class Input : public System {
   void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
   /// Last position of the mouse (or of finger 0), pixels, origin bottom-left.
   Vec2 mousePosition() const { return mousePosition_; }
+  /// The view turn asked for in this frame by a captured mouse or a stick: raw mouse counts (y up),
+  /// after the player's sensitivity; no touch is involved.
+  Vec2 lookDelta() const { return lookDelta_; }
 
   // --- keys ---
   bool getKey(Key k) const { return held(k); }
@@ -80,6 +83,8 @@ class Input : public System {
   // --- window ---
   /// The window was asked to close (stays set).
   bool quitRequested() const { return quit_; }
+  /// Asks the program to end after this frame, as closing the window does (a quit button).
+  void requestQuit() { quit_ = true; }
   bool hasFocus() const { return focus_; }
   /// The focus changed in this frame.
   bool focusChanged() const { return focusChanged_; }
@@ -136,6 +141,7 @@ class Input : public System {
   std::array<bool, kButtonCount> buttonsBefore_{};  // held at the end of the last frame
   std::array<Axis, kAxisCount> axes_{};
   Vec2 mouseDelta_{0};
+  Vec2 lookDelta_{0};
   Vec2 mousePosition_{0};
   bool multiTouch_ = true;
   bool quit_ = false;

@@ -20,6 +20,7 @@ struct InputEvent {
     ButtonDown,  ///< virtual button `name` pressed (independent of its keys)
     ButtonUp,
     MouseMotion,  ///< the mouse moved by `delta` pixels (y up) to `position`
+    LookMotion,   ///< a captured mouse or a stick turns the view by `delta` mouse counts (y up)
     AxisRaw,      ///< axis `name` reads raw `value` until AxisRelease
     AxisRelease,
     Quit,  ///< the window was asked to close

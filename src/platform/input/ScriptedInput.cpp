@@ -56,6 +56,8 @@ void ScriptedInput::moveMouse(Vec2 delta) {
   if (delta != Vec2(0)) push({.type = T::MouseMotion, .position = mouse_, .delta = delta});
 }
 
+void ScriptedInput::look(Vec2 counts) { push({.type = InputEvent::Type::LookMotion, .delta = counts}); }
+
 void ScriptedInput::quit() { push({.type = T::Quit}); }
 void ScriptedInput::focus(bool gained) { push({.type = gained ? T::FocusGained : T::FocusLost}); }
 

@@ -26,6 +26,8 @@ class ScriptedInput : public InputBackend {
   void releaseAxis(std::string name);
   /// Moves the mouse by `delta` pixels (without a finger).
   void moveMouse(Vec2 delta);
+  /// Turns the view as a captured mouse does, by `counts` (y up).
+  void look(Vec2 counts);
   void quit();
   void focus(bool gained);
 

@@ -83,11 +83,6 @@ Vec2 windowSize(Uint32 windowId) {
   return {static_cast<float>(width), static_cast<float>(height)};
 }
 
-// Off-screen start of the look finger: far from every control, so the overlay never hits it.
-constexpr Vec2 kLookOrigin{-100000, -100000};
-// Past this distance from its start the look finger is put back (float precision).
-constexpr float kLookRange = 50000;
-
 float stickValue(Sint16 raw) {
   const float v = static_cast<float>(raw) / 32767.0f;
   return v > 1 ? 1 : v < -1 ? -1 : v;
@@ -175,7 +170,7 @@ struct SdlInput::Impl {
     out.push_back({.type = T::MouseMotion, .position = pos, .delta = delta});
     if (m.which == SDL_TOUCH_MOUSEID) return;
     if (mouseFinger_) out.push_back({.type = T::FingerMove, .finger = 0, .position = pos});
-    if (lookOn_) lookMotion_ += delta;
+    if (captured_) lookMotion_ += delta;
   }
 
   void touch(const SDL_TouchFingerEvent& f, Uint32 type, std::vector<InputEvent>& out) {
@@ -198,7 +193,6 @@ struct SdlInput::Impl {
     std::set<int> used;
     for (auto& [sdlId, id] : touchIds_) used.insert(id);
     if (mouseFinger_) used.insert(0);
-    if (lookDown_) used.insert(kLookFinger);
     int id = 0;
     while (used.contains(id)) ++id;
     return id;
@@ -277,38 +271,24 @@ struct SdlInput::Impl {
     }
   }
 
-  // --- the look finger ---
-  void applyCapture(std::vector<InputEvent>& out) {
-    if (lookOn_ == lookDown_) return;
-    // Relative mode needs a window with the mouse in it; without one the drag still works.
+  // --- captured look ---
+  void applyCapture() {
+    if (lookOn_ == captured_) return;
+    // Relative mode needs a window with the mouse in it; without one the look motion still works.
     SDL_SetRelativeMouseMode(lookOn_ ? SDL_TRUE : SDL_FALSE);
-    if (lookOn_) {
-      lookAt_ = kLookOrigin;
-      out.push_back({.type = T::FingerDown, .finger = kLookFinger, .position = lookAt_});
-    } else {
-      out.push_back({.type = T::FingerUp, .finger = kLookFinger, .position = lookAt_});
-    }
-    lookDown_ = lookOn_;
+    captured_ = lookOn_;
     lookMotion_ = Vec2(0);
   }
 
-  void moveLookFinger(float dt, std::vector<InputEvent>& out) {
-    if (!lookDown_) return;
-    Vec2 drag = lookMotion_;
+  void emitLook(float dt, std::vector<InputEvent>& out) {
+    if (!captured_) return;
+    Vec2 turn = lookMotion_;
     if (std::abs(rightStick_.x) >= kStickDeadZone || std::abs(rightStick_.y) >= kStickDeadZone)
-      drag += rightStick_ * (kStickLookRate * dt);
+      turn += rightStick_ * (kStickLookRate * dt);
     lookMotion_ = Vec2(0);
-    drag *= lookScale_;
-    if (invertY_) drag.y = -drag.y;
-    if (drag == Vec2(0)) return;
-    if (glm::length(lookAt_ - kLookOrigin) > kLookRange) {  // put it back; this frame's turn is lost
-      out.push_back({.type = T::FingerUp, .finger = kLookFinger, .position = lookAt_});
-      lookAt_ = kLookOrigin;
-      out.push_back({.type = T::FingerDown, .finger = kLookFinger, .position = lookAt_});
-      return;
-    }
-    lookAt_ += drag;
-    out.push_back({.type = T::FingerMove, .finger = kLookFinger, .position = lookAt_});
+    turn *= lookScale_;
+    if (invertY_) turn.y = -turn.y;
+    if (turn != Vec2(0)) out.push_back({.type = T::LookMotion, .delta = turn});
   }
 
   float sincePoll() {
@@ -330,16 +310,15 @@ struct SdlInput::Impl {
   ~Impl() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    if (lookDown_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
   }
 
   std::map<SDL_FingerID, int> touchIds_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   bool mouseFinger_ = false;
   bool lookOn_ = false;    // asked for
-  bool lookDown_ = false;  // the look finger is down
-  Vec2 lookAt_ = kLookOrigin;
-  Vec2 lookMotion_{0};  // mouse motion since the last poll, pixels (y up)
+  bool captured_ = false;  // relative mode is on
+  Vec2 lookMotion_{0};     // captured mouse motion since the last poll, counts (y up)
   float lookScale_ = 1;
   bool invertY_ = false;
   Vec2 rightStick_{0};
@@ -359,12 +338,12 @@ void SdlInput::poll(std::vector<InputEvent>& out) {
   Impl& m = *impl_;
   m.initPads();
   const float dt = m.sincePoll();
-  m.applyCapture(out);
+  m.applyCapture();
   m.zoomPulled_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) m.translate(e, out);
   m.zoomReported_ = m.zoomPulled_;
-  m.moveLookFinger(dt, out);
+  m.emitLook(dt, out);
 }
 
 void SdlInput::setLookCapture(bool on) { impl_->lookOn_ = on; }

@@ -9,15 +9,14 @@ namespace ns {
 /// The mouse is finger 0 while no real touch is down; real touches keep small finger ids (the
 /// lowest free); keys and the mouse buttons as keys; window close and focus changes; a game
 /// controller's left stick as the axes "Horizontal"/"Vertical", A as "Jump", B and Start as the back
-/// key. While look capture is on, the cursor is hidden and the mouse's motion and the right stick
-/// move a look finger (kLookFinger) that sits off-screen, so it turns the view like a drag but never
-/// lands on a control. Needs SDL's video subsystem initialised by whoever opens the window.
+/// key. While look capture is on, the cursor is hidden (relative mode: raw motion, no acceleration
+/// of our own) and the mouse's motion and the right stick arrive as look motion (Input::lookDelta),
+/// which turns the view at once and never lands on a control. Needs SDL's video subsystem
+/// initialised by whoever opens the window.
 class SdlInput : public InputBackend {
  public:
-  /// Finger id of the look drag made from mouse motion and the right stick.
-  static constexpr int kLookFinger = 9;
-  /// Look drag in pixels per second at full right-stick deflection (look scale 1).
-  static constexpr float kStickLookRate = 900;
+  /// Look motion in mouse counts per second at full right-stick deflection (look scale 1).
+  static constexpr float kStickLookRate = 2400;
   /// Stick readings below this fraction of full deflection count as centred.
   static constexpr float kStickDeadZone = 0.2f;
   /// Trigger readings above this fraction count as pulled.
@@ -30,13 +29,13 @@ class SdlInput : public InputBackend {
 
   void poll(std::vector<InputEvent>& out) override;
 
-  /// Captured look: relative mouse mode (cursor hidden) and the look finger down. While on, the left
+  /// Captured look: relative mouse mode (cursor hidden), motion as look motion. While on, the left
   /// button no longer acts as finger 0 (it stays the key Mouse0 and "Fire1"). Takes effect at the
   /// next poll.
   void setLookCapture(bool on);
   bool lookCapture() const;
-  /// Look-finger pixels per pixel of mouse motion (and per pixel of stick drag); `invertY` flips
-  /// the vertical direction.
+  /// Look counts per count of mouse motion (and of stick motion); `invertY` flips the vertical
+  /// direction.
   void setLookScale(float scale, bool invertY);
 
   /// The right trigger is pulled (as of the last poll).

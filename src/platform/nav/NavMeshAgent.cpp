@@ -9,12 +9,12 @@
 namespace ns {
 
 NS_REGISTER_COMPONENT(NavMeshAgent) {
-  t.field("speed", &NavMeshAgent::speed);
-  t.field("acceleration", &NavMeshAgent::acceleration);
-  t.field("angularSpeed", &NavMeshAgent::angularSpeed);
-  t.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-  t.field("radius", &NavMeshAgent::radius);
-  t.field("height", &NavMeshAgent::height);
+  t.field("speed", &NavMeshAgent::speed, {0, 100});
+  t.field("acceleration", &NavMeshAgent::acceleration, {0, 1000});
+  t.field("angularSpeed", &NavMeshAgent::angularSpeed, {0, 36000});
+  t.field("stoppingDistance", &NavMeshAgent::stoppingDistance, {0, 1000});
+  t.field("radius", &NavMeshAgent::radius, {0.01, 2});  // the crowd's largest agent
+  t.field("height", &NavMeshAgent::height, {0.01, 20});
   t.field("isStopped", &NavMeshAgent::isStopped);
   t.field("updateRotation", &NavMeshAgent::updateRotation);
   t.op("ResetPath", &NavMeshAgent::resetPath);

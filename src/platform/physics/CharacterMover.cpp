@@ -12,11 +12,11 @@ namespace ns {
 
 NS_REGISTER_COMPONENT(CharacterMover) {
   t.field("center", &Collider::center);
-  t.field("radius", &CharacterMover::radius);
-  t.field("height", &CharacterMover::height);
-  t.field("slopeLimit", &CharacterMover::slopeLimit);
-  t.field("stepOffset", &CharacterMover::stepOffset);
-  t.field("skinWidth", &CharacterMover::skinWidth);
+  t.field("radius", &CharacterMover::radius, {0.01, 100});
+  t.field("height", &CharacterMover::height, {0.01, 100});
+  t.field("slopeLimit", &CharacterMover::slopeLimit, {0, 90});
+  t.field("stepOffset", &CharacterMover::stepOffset, {0, 100});
+  t.field("skinWidth", &CharacterMover::skinWidth, {0, 10});
 }
 
 namespace {
@@ -24,6 +24,7 @@ constexpr int kMaxSlides = 4;
 constexpr float kBelowY = 0.05f;           // a contact normal this far up is ground-side, down is ceiling-side
 constexpr float kPenetrationSlop = 1e-3f;  // m of overlap left alone
 constexpr float kParallel = 1e-4f;         // hits this close to the motion's plane do not block it
+constexpr float kApart = 1e-3f;            // m between boxes that keeps a shape out of a sweep's way
 
 enum class Pass { Up, Side, Down };
 
@@ -39,16 +40,35 @@ bool blocks(const PhysicsWorldImpl& impl, const btCollisionObject& o, const btCo
   return &other != &owner && !other.isDescendantOf(owner);
 }
 
+// The capsule's box at the start of a sweep (or at a contact test) and the way it moves. A shape wholly
+// beyond that box on some axis the motion does not go along towards it cannot be met on the way (the
+// floor under an upward or sideways sweep, the ceiling over a downward one): the exact test is skipped.
+struct Reach {
+  btVector3 lo, hi;
+  btVector3 motion{0, 0, 0};
+  bool excludes(const btCollisionObject& o) const {
+    btVector3 olo, ohi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), olo, ohi);
+    for (int k = 0; k < 3; ++k) {
+      if (motion[k] <= 0 && olo[k] > hi[k] + kApart) return true;
+      if (motion[k] >= 0 && ohi[k] < lo[k] - kApart) return true;
+    }
+    return false;
+  }
+};
+
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
   SweepCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner,
-                const btVector3& from, const btVector3& to)
+                const btVector3& from, const btVector3& to, const Reach& reach)
       : ClosestConvexResultCallback(from, to),
         impl_(impl),
         self_(self),
         owner_(owner),
-        dir_((to - from).normalized()) {}
+        dir_((to - from).normalized()),
+        reach_(reach) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return blocks(impl_, o, self_, owner_) && !reach_.excludes(o);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     const btVector3 n = normalInWorldSpace
@@ -63,6 +83,7 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
   const btCollisionObject* self_;
   const GameObject& owner_;
   btVector3 dir_;
+  Reach reach_;
 };
 
 struct GroundRay final : btCollisionWorld::ClosestRayResultCallback {
@@ -80,10 +101,12 @@ struct GroundRay final : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
-  PenetrationCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner)
-      : impl_(impl), self_(self), owner_(owner) {}
+  PenetrationCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner,
+                      const Reach& reach)
+      : impl_(impl), self_(self), owner_(owner), reach_(reach) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return blocks(impl_, o, self_, owner_) && !reach_.excludes(o);  // apart: no overlap to push out of
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
@@ -101,6 +124,7 @@ struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
   const PhysicsWorldImpl& impl_;
   const btCollisionObject* self_;
   const GameObject& owner_;
+  Reach reach_;
 };
 
 // One move of the capsule centre: sweeps, slides and the step and slope rules.
@@ -114,10 +138,19 @@ struct Sweeper {
   float bottom;    // m from the capsule centre down to its lowest point
   unsigned flags = 0;
   bool landedWalkable = false;
-  float landedAt = 0;  // height of the down pass's contact
+  float landedAt = 0;       // height of the down pass's contact
+  bool restsOnHit = false;  // the down pass ended on a contact below the capsule
+
+  Reach reachAt(const Vec3& c) const {
+    const float r = static_cast<const btCapsuleShape*>(capsule)->getRadius();
+    const btVector3 half(r, bottom, r);
+    return {toBt(c) - half, toBt(c) + half};
+  }
 
   bool sweep(const Vec3& from, const Vec3& to, float& fraction, Vec3& normal, Vec3& point) const {
-    SweepCallback cb(impl, self, owner, toBt(from), toBt(to));
+    Reach reach = reachAt(from);
+    reach.motion = toBt(to - from);
+    SweepCallback cb(impl, self, owner, toBt(from), toBt(to), reach);
     const btQuaternion upright(0, 0, 0, 1);
     impl.dynamics.convexSweepTest(capsule, btTransform(upright, toBt(from)), btTransform(upright, toBt(to)), cb);
     if (!cb.hasHit()) return false;
@@ -142,7 +175,7 @@ struct Sweeper {
   Vec3 recover(Vec3 c) const {
     for (int i = 0; i < 4; ++i) {
       self->setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), toBt(c)));
-      PenetrationCallback cb(impl, self, owner);
+      PenetrationCallback cb(impl, self, owner, reachAt(c));
       impl.dynamics.contactTest(self, cb);
       if (cb.deepest <= 0) break;
       c += toGlm(cb.push) * (cb.deepest + kPenetrationSlop);
@@ -178,7 +211,10 @@ struct Sweeper {
       if (pass == Pass::Down) {
         landedWalkable = surfaceWalkable(point, n);
         landedAt = point.y;
+        // Resting a skin's width above what it landed on: a probe from here would find that first.
+        restsOnHit = n.y >= kBelowY;
         if (landedWalkable || stepping) break;  // steep ground slides the capsule down it
+        restsOnHit = false;
       }
       Vec3 plane = n;
       if (pass == Pass::Side && n.y < minWalkY) {
@@ -201,7 +237,8 @@ struct Sweeper {
   }
 };
 
-// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order.
+// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order, with its
+// box and pose.
 struct NearCollector final : btBroadphaseAabbCallback {
   explicit NearCollector(const btCollisionObject* self) : self_(self) {}
   bool process(const btBroadphaseProxy* proxy) override {
@@ -228,6 +265,10 @@ void nearShapes(PhysicsWorldImpl& impl, const btCollisionObject* self, const Vec
     ids.push_back(reinterpret_cast<std::uintptr_t>(p->m_clientObject));
     boxes.push_back(toGlm(p->m_aabbMin));
     boxes.push_back(toGlm(p->m_aabbMax));
+    // Moving shapes keep a grown box while they stay inside it, so their pose counts too.
+    const btTransform& pose = static_cast<const btCollisionObject*>(p->m_clientObject)->getWorldTransform();
+    boxes.push_back(toGlm(pose.getOrigin()));
+    for (int r = 0; r < 3; ++r) boxes.push_back(toGlm(pose.getBasis()[r]));
   }
 }
 
@@ -246,8 +287,9 @@ Attempt attempt(Sweeper s, const Vec3& c, const Vec3& horizontal, float dy, floa
   p = s.slide(p, horizontal, Pass::Side, false);
   const float down = std::max(stepRaised, 0.0f) + std::max(-dy, 0.0f);
   s.landedWalkable = false;
+  s.restsOnHit = false;
   if (down > 0) p = s.slide(p, Vec3(0, -down, 0), Pass::Down, step > 0);
-  Attempt a{p, s.flags, s.probeGround(p), false};
+  Attempt a{p, s.flags, s.restsOnHit || s.probeGround(p), false};
   // A step that left the capsule higher must have landed on walkable ground (or slopes could be climbed)
   // no higher than the step offset (or the rounded bottom would ride up onto any ledge's edge).
   const bool gained = p.y > c.y + 1e-3f;

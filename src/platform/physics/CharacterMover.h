@@ -45,7 +45,7 @@ class CharacterMover : public Collider {
     Vec4 shape{0};  // radius, height, skin width, step offset
     Vec3 scaledCenter{0};
     std::vector<std::uintptr_t> ids;  // what lay near, by address, in address order
-    std::vector<Vec3> boxes;          // their broadphase boxes, two corners each
+    std::vector<Vec3> boxes;          // their broadphase boxes (two corners) and poses (origin, basis rows)
   };
   Vec4 shapeKey() const { return {radius, height, skinWidth, stepOffset}; }
 

@@ -17,16 +17,16 @@ NS_REGISTER_COMPONENT(Collider) {
 }
 NS_REGISTER_COMPONENT(BoxCollider) {
   t.base<Collider>();
-  t.field("size", &BoxCollider::size);
+  t.field("size", &BoxCollider::size, {0, 100000});
 }
 NS_REGISTER_COMPONENT(SphereCollider) {
   t.base<Collider>();
-  t.field("radius", &SphereCollider::radius);
+  t.field("radius", &SphereCollider::radius, {0, 100000});
 }
 NS_REGISTER_COMPONENT(CapsuleCollider) {
   t.base<Collider>();
-  t.field("radius", &CapsuleCollider::radius);
-  t.field("height", &CapsuleCollider::height);
+  t.field("radius", &CapsuleCollider::radius, {0, 100000});
+  t.field("height", &CapsuleCollider::height, {0, 100000});
   t.field("direction", &CapsuleCollider::direction);
 }
 NS_REGISTER_ENUM(
@@ -35,7 +35,7 @@ NS_REGISTER_ENUM(
 NS_REGISTER_COMPONENT(MeshCollider) {
   t.base<Collider>();
   t.field("shape", &MeshCollider::shape);
-  t.field("size", &MeshCollider::size);
+  t.field("size", &MeshCollider::size, {0, 100000});
   t.field("vertices", &MeshCollider::vertices);
   t.field("indices", &MeshCollider::indices);
 }

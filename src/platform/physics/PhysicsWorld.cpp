@@ -15,6 +15,8 @@ namespace {
 constexpr float kContactSlop = 0.01f;  // m: a solid pair this close counts as touching
 constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
+constexpr float kEntrySlack = 1e-5f;   // rounding allowed for where a ray enters a box
+constexpr float kMovingMargin = 0.3f;  // m a moving shape's broadphase box is grown by (see updateBounds)
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -32,13 +34,40 @@ bool meshTriangleOk(const std::vector<int>& idx, std::size_t t, std::size_t vert
   return true;
 }
 
+bool solid(const btBroadphaseProxy* proxy) {
+  return !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionFlags() &
+           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+// Where the segment from..from+delta enters the box lo..hi, as a fraction of the segment (above 1 when
+// it misses).
+float entryFraction(const btVector3& from, const btVector3& delta, const btVector3& lo, const btVector3& hi) {
+  float enter = 0, leave = 1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(delta[k]) < 1e-12f) {
+      if (from[k] < lo[k] || from[k] > hi[k]) return 2;
+      continue;
+    }
+    float t0 = (lo[k] - from[k]) / delta[k], t1 = (hi[k] - from[k]) / delta[k];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return 2;
+  }
+  return enter;
+}
+
 // Closest solid hit. Layers are checked on actual hits, not on broadphase candidates: far fewer, and
-// it keeps the per-candidate test as cheap as the library's own.
+// it keeps the per-candidate test as cheap as the library's own. A candidate whose box the ray enters
+// beyond the closest hit so far cannot hold a closer one and is passed by (a ray through a crowd
+// tests the shapes before the first hit, not every shape along its length).
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
-  ClosestRay(const PhysicsWorldImpl& impl, unsigned mask) : impl_(impl), mask_(mask) {}
+  ClosestRay(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
+      : impl_(impl), mask_(mask), from_(from), delta_(to - from) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionFlags() &
-             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (!solid(proxy)) return false;
+    return m_closestHitFraction >= 1 ||
+           entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) <= m_closestHitFraction + kEntrySlack;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int c = -1;
@@ -60,6 +89,7 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
  private:
   const PhysicsWorldImpl& impl_;
   unsigned mask_;
+  btVector3 from_, delta_;
 };
 
 struct RawHit {
@@ -70,8 +100,9 @@ struct RawHit {
 };
 
 struct AllRays final : btCollisionWorld::RayResultCallback {
-  AllRays(const PhysicsWorldImpl& impl, unsigned mask) : closest_(impl, mask) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return closest_.needsCollision(proxy); }
+  AllRays(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
+      : closest_(impl, mask, from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return solid(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     closest_.m_closestHitFraction = 1;
     closest_.m_collisionObject = nullptr;
@@ -300,6 +331,7 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.posed = true;
   dynamics.addCollisionObject(obj.get(), group, mask);
   dynamics.updateSingleAabb(obj.get());  // bounds grown by the contact threshold, as for moved shapes
+  s.grown = false;
   s.object = std::move(obj);
 }
 
@@ -428,7 +460,30 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   s.lastPos = p;
   s.lastRot = q;
   s.posed = true;
-  dynamics.updateSingleAabb(s.object.get());
+  updateBounds(s);
+}
+
+void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
+  btCollisionObject& o = *s.object;
+  // Solid shapes that move with their object and belong to no body (a zombie's hit zones) keep a box
+  // grown by kMovingMargin: while the shape stays inside it the broadphase is left as it is. Queries
+  // and pairs only use the box to find candidates; the exact shape at its new pose decides.
+  if (s.character || s.trigger || s.body >= 0 || !(o.getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) {
+    dynamics.updateSingleAabb(&o);
+    return;
+  }
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (s.grown && proxy->m_aabbMin.x() <= lo.x() && proxy->m_aabbMin.y() <= lo.y() && proxy->m_aabbMin.z() <= lo.z() &&
+      proxy->m_aabbMax.x() >= hi.x() && proxy->m_aabbMax.y() >= hi.y() && proxy->m_aabbMax.z() >= hi.z())
+    return;
+  const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
+  broadphase.setAabb(proxy, lo - margin, hi + margin, &dispatcher);
+  s.grown = true;
 }
 
 namespace {
@@ -737,7 +792,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   maxDistance = std::min(maxDistance, kMaxRayDistance);
   impl_->prepareQuery();
   const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
-  ClosestRay cb(*impl_, layerMask);
+  ClosestRay cb(*impl_, layerMask, from, to);
   impl_->dynamics.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   impl_->fillHit(from, to, cb.m_closestHitFraction, cb.m_collisionObject, cb.child, cb.normal, maxDistance, out);
@@ -752,7 +807,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   maxDistance = std::min(maxDistance, kMaxRayDistance);
   impl_->prepareQuery();
   const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
-  AllRays cb(*impl_, layerMask);
+  AllRays cb(*impl_, layerMask, from, to);
   impl_->dynamics.rayTest(from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });
   out.resize(cb.hits.size());

@@ -8,9 +8,9 @@ namespace ns {
 
 NS_REGISTER_ENUM(ForceMode, {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
 NS_REGISTER_COMPONENT(Rigidbody) {
-  t.field("mass", &Rigidbody::mass);
-  t.field("drag", &Rigidbody::drag);
-  t.field("angularDrag", &Rigidbody::angularDrag);
+  t.field("mass", &Rigidbody::mass, {0, 1e6});
+  t.field("drag", &Rigidbody::drag, {0, 1e6});
+  t.field("angularDrag", &Rigidbody::angularDrag, {0, 1e6});
   t.field("useGravity", &Rigidbody::useGravity);
   t.field("isKinematic", &Rigidbody::isKinematic);
   t.field("freezeRotation", &Rigidbody::freezeRotation);

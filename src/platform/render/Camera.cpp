@@ -23,9 +23,7 @@ NS_REGISTER_COMPONENT(Camera) {
 }
 
 Camera* Camera::main(const World& world) {
-  for (Camera* c : world.findObjectsOfType<Camera>())
-    if (c->gameObject().compareTag("MainCamera")) return c;
-  return nullptr;
+  return world.findObjectOfType<Camera>([](const Camera& c) { return c.gameObject().compareTag("MainCamera"); });
 }
 
 std::vector<Camera*> Camera::allCameras(const World& world) {

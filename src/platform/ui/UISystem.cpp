@@ -191,9 +191,9 @@ bool UISystem::isPointerOverUI() const {
 
 Component* UISystem::takerAt(Vec2 p) const {
   const std::vector<UIHit> hits = raycastAll(p);
-  if (hits.empty()) return nullptr;
   // Only the top-most graphic decides: an image over a button shields it.
-  for (GameObject* o = hits.front().gameObject; o; o = o->parent()) {
+  GameObject* top = hits.empty() ? (picker_ ? picker_(p) : nullptr) : hits.front().gameObject;
+  for (GameObject* o = top; o; o = o->parent()) {
     for (const auto& c : o->components())
       if (!c->destroyed() && c->isActiveAndEnabled() && c->takesPointer()) return c.get();
   }

@@ -2,6 +2,7 @@
 // The UI service of a world: screen size, the overlay hit test, delivery of pointer presses, drags
 // and releases to components, button clicks, and the alpha cross-fades. Draws nothing.
 // Add it after the Input service, so that it sees the touches of the same frame.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,11 @@ class UISystem : public System {
   /// The component that took the press of `fingerId`, while that finger is down.
   Component* pressTarget(int fingerId) const;
 
+  /// Finds the scene object under a screen point that the overlay does not cover (a collider seen
+  /// by the main camera), so presses and drags also reach 3D objects; none until one is set.
+  using WorldPicker = std::function<GameObject*(Vec2 screenPoint)>;
+  void setWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
+
   /// Runs `g`'s cross-fade in the animation phase until it ends.
   void trackFade(UIGraphic& g);
 
@@ -61,7 +67,8 @@ class UISystem : public System {
     Vec2 pressPosition;
     Vec2 lastPosition;
   };
-  /// The taker of a press at `p`: walks up from the top-most hit to the first component that takes it.
+  /// The taker of a press at `p`: walks up from the top-most hit (or, off the overlay, the picked
+  /// scene object) to the first component that takes it.
   Component* takerAt(Vec2 p) const;
   void dispatch(World& world);
   Press* press(int fingerId);
@@ -70,6 +77,7 @@ class UISystem : public System {
   Vec2 screenSize_{1280, 720};
   std::vector<Press> presses_;
   std::vector<Ref<UIGraphic>> fades_;
+  WorldPicker picker_;
   mutable KindCache kinds_;  // a cache only: raycasts are const queries
 };
 

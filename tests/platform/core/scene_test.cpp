@@ -7,6 +7,7 @@
 
 #include "Probe.h"
 #include "platform/core/SceneBuilder.h"
+#include "support/LogCapture.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -35,8 +36,7 @@ TEST(SceneFile, MalformedFilesNameTheFileObjectAndField) {
       {R"({"objects":[{"name":"Zed","components":[{"type":"Zombie"}]}]})", {"unknown component type 'Zombie'"}},
       {R"({"objects":[{"name":"Zed","components":[{"type":"Probe","target":"#nobody"}]}]})",
        {"object 'Zed'", "field 'target'", "no object with id 'nobody'"}},
-      {R"({"objects":[{"name":"Zed","components":[{"type":"Probe","items":["#x", 5]}]}]})",
-       {"field 'items'", "[1]"}},
+      {R"({"objects":[{"name":"Zed","components":[{"type":"Probe","items":["#x", 5]}]}]})", {"field 'items'", "[1]"}},
       {R"({"objects":[{"name":"A","id":"x"},{"name":"B","id":"x"}]})", {"object 'B'", "id 'x' is used twice"}},
       {R"({"objects":[{"components":[]}]})", {"object #1", "\"name\""}},
       {R"({"objects":[{"name":"A","layer":"Lava"}]})", {"object 'A'", "unknown layer"}},
@@ -50,6 +50,70 @@ TEST(SceneFile, MalformedFilesNameTheFileObjectAndField) {
   for (const Case& c : cases) {
     const std::string err = buildError(tw.world, c.text);
     for (const auto& m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << "'" << m << "' not in: " << err;
+  }
+}
+
+TEST(SceneFile, NumbersOutsideWhatTheirFieldTakesAreRefusedNamingTheField) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> mentions;
+  };
+  auto component = [](const std::string& c) { return R"({"objects":[{"name":"Zed","components":[)" + c + "]}]}"; };
+  const Case cases[] = {
+      {component(R"({"type":"Probe","count":2147483648})"),
+       {"object 'Zed'", "field 'count'", "from -2147483648 to 2147483647"}},
+      {component(R"({"type":"Probe","count":-1099511627776})"), {"field 'count'", "an integer from"}},
+      {component(R"({"type":"Probe","speed":1e300})"), {"field 'speed'", "within the range of a float"}},
+      {component(R"({"type":"NavMeshAgent","radius":1000})"),
+       {"component 'NavMeshAgent'", "field 'radius'", "from 0.01 to 2, got 1000"}},
+      {component(R"({"type":"NavMeshAgent","speed":-3})"), {"field 'speed'", "from 0 to 100, got -3"}},
+      {component(R"({"type":"BoxCollider","size":[1,-1,1]})"), {"field 'size'", "from 0 to 100000, got -1"}},
+      {component(R"({"type":"Rigidbody","mass":1e7})"), {"field 'mass'", "from 0 to 1e+06"}},
+      {R"({"objects":[{"name":"A","position":[0,1e39,0]}]})", {"object 'A'", "'position'", "range of a float"}},
+      {R"({"objects":[{"name":"A","layer":1099511627776}]})", {"object 'A'", "unknown layer"}},
+      {R"({"objects":[{"name":"A"}], "settings":{"fogDensity":1e300}})",
+       {"settings", "fogDensity", "range of a float"}},
+      {R"({"objects":[{"name":"A"}], "settings":{"fogColor":[1,1,1e300]}})", {"settings", "fogColor"}},
+      {R"({"objects":[{"name":"A","position":[0,1e999,0]}]})", {"scenes/Broken.json", "a number too large"}},
+  };
+  nstest::TestWorld tw;
+  for (const Case& c : cases) {
+    const std::string err = buildError(tw.world, c.text);
+    for (const auto& m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << "'" << m << "' not in: " << err;
+  }
+}
+
+TEST(SceneFile, ObjectsNestedPastTheLimitAreRefusedNotOverflowingTheStack) {
+  std::string deep = R"({"objects":[)";
+  for (int i = 0; i < 70000; ++i) deep += R"({"name":"a","children":[)";
+  deep += std::string(70000, ']') + "]}";  // unbalanced on purpose: the limit comes first
+  nstest::TestWorld tw;
+  const std::string err = buildError(tw.world, deep);
+  EXPECT_NE(err.find("nested deeper than 256 levels at objects[0].children[0]"), std::string::npos) << err;
+}
+
+TEST(SceneFile, ResourcesThatInstanceOrReferToThemselvesAreReportedAsACycle) {
+  struct Case {
+    const char* resource;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {"Ouroboros",
+       {"resources/Ouroboros.json", "object 'Ouroboros'",
+        "\"instance\" 'Ouroboros' makes a cycle of resources: "
+        "Ouroboros -> Ouroboros"}},
+      {"Ping", {"resources/Pong.json", "object 'Pong'", "cycle of resources: Ping -> Pong -> Ping"}},
+      {"Mirror",
+       {"resources/Mirror.json", "object 'Mirror'", "field 'target'",
+        "'@Mirror' makes a cycle of resources: "
+        "Mirror -> Mirror"}},
+  };
+  for (const Case& c : cases) {
+    nstest::TestWorld tw(nstest::fixtures() / "cycles");
+    nstest::LogCapture log;
+    EXPECT_EQ(tw.world.resource(c.resource), nullptr) << c.resource;
+    for (const auto& m : c.mentions) EXPECT_NE(log.text().find(m), std::string::npos) << m << " not in: " << log.text();
+    EXPECT_NE(tw.world.resource("Plain"), nullptr) << "resources outside the cycle still load";
   }
 }
 

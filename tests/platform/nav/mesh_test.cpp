@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "NavFixture.h"
+#include "platform/nav/detail/NavCacheCheck.h"
 
 using nstest::addBox;
 using nstest::LogCapture;
@@ -119,6 +122,21 @@ void writeFile(const std::filesystem::path& p, const std::vector<char>& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// The first tile's data in a cache file: after the magic, the mesh header and the tile's entry.
+constexpr std::size_t kFirstTile = 8 + 32 + 12;
+
+// Adds `delta` to the 32-bit number at `at` and signs the file again, as if it had been written so.
+void resign(std::vector<char>& b, std::size_t at, int delta) {
+  std::int32_t v = 0;
+  std::memcpy(&v, b.data() + at, sizeof v);
+  v += delta;
+  std::memcpy(b.data() + at, &v, sizeof v);
+  ns::navdetail::CacheChecksum sum;
+  sum.update(b.data(), b.size() - 8);
+  const std::uint64_t h = sum.finish();
+  std::memcpy(b.data() + b.size() - 8, &h, sizeof h);
+}
+
 TEST(NavMesh, UnusableCacheEntriesAreLoggedAndRebuilt) {
   struct Case {
     const char* what;
@@ -135,6 +153,14 @@ TEST(NavMesh, UnusableCacheEntriesAreLoggedAndRebuilt) {
       {"truncated", [](std::vector<char>& b) { b.resize(b.size() / 2); }, "ends inside"},
       {"flipped byte", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x10; }, "checksum"},
       {"trailing bytes", [](std::vector<char>& b) { b.push_back(0); }, "bytes follow its end"},
+      // Damage that carries a valid checksum (another program, or a checksum that happens to
+      // match) is caught by the checks of every tile before the mesh library sees it.
+      {"a tile's polygon count lies", [](std::vector<char>& b) { resign(b, kFirstTile + 24, 1); }, "tile 0 holds"},
+      {"a tile claims another place", [](std::vector<char>& b) { resign(b, kFirstTile + 8, 1); },
+       "tile 0 sits elsewhere"},
+      {"a tile of another version", [](std::vector<char>& b) { resign(b, kFirstTile + 4, 1); },
+       "tile 0 is not a mesh tile"},
+      {"the polygon total lies", [](std::vector<char>& b) { resign(b, 36, 1); }, "it claims"},
   };
   const auto dir = std::filesystem::temp_directory_path() / ("ns_nav_spoilt_" + std::to_string(::getpid()));
   NavWorld w;

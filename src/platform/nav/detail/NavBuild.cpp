@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include <fmt/format.h>
+
+#include "platform/core/Files.h"
+#include "platform/nav/detail/NavCacheCheck.h"
 
 namespace ns::navdetail {
 
@@ -39,7 +41,7 @@ constexpr int kVertsPerPoly = 6;
 // indices share the other 22.
 constexpr int kMaxRefBits = 22;
 // The cache format: five letters, then the version. A file of another version is rebuilt.
-constexpr char kCacheMagic[8] = {'N', 'S', 'N', 'A', 'V', '0', '0', '2'};
+constexpr char kCacheMagic[8] = {'N', 'S', 'N', 'A', 'V', '0', '0', '3'};
 constexpr std::size_t kMagicFamily = 5;
 constexpr std::uint32_t kMaxCachedTiles = 1u << kMaxRefBits;
 constexpr std::uint32_t kMaxCachedTileBytes = 1u << 28;
@@ -381,51 +383,52 @@ std::filesystem::path cacheFile(const std::filesystem::path& dir, const std::str
 // Cache file layout, little-endian as written by this machine:
 //   magic[8], u32 tiles, f32 origin[3], f32 tileWidth, f32 tileDepth, f32 cellSize, i32 polygons,
 //   per tile: i32 x, i32 y, u32 size, size bytes of tile data;
-//   u64 hash of everything after the magic.
+//   u64 keyed checksum (CacheChecksum) of everything before it, the magic included.
 namespace {
 
-struct HashingReader {
-  std::ifstream& in;
-  std::uint64_t hash = kHashSeed;
+// Files far larger than any level's mesh are not read at all.
+constexpr std::size_t kMaxCacheFileBytes = 512u * 1024 * 1024;
+
+struct CacheReader {
+  std::string_view bytes;
+  std::size_t at = 0;
   template <class T>
   bool get(T& v) {
-    return bytes(&v, sizeof v);
+    return take(&v, sizeof v);
   }
-  bool bytes(void* p, std::size_t n) {
-    in.read(static_cast<char*>(p), std::streamsize(n));
-    if (!in || in.gcount() != std::streamsize(n)) return false;
-    hashBytes(hash, p, n);
+  bool take(void* p, std::size_t n) {
+    if (bytes.size() - at < n) return false;
+    std::memcpy(p, bytes.data() + at, n);
+    at += n;
     return true;
   }
 };
 
-struct HashingWriter {
-  std::ofstream& out;
-  std::uint64_t hash = kHashSeed;
+struct CacheWriter {
+  std::string bytes;
   template <class T>
   void put(const T& v) {
-    bytes(&v, sizeof v);
+    add(&v, sizeof v);
   }
-  void bytes(const void* p, std::size_t n) {
-    out.write(static_cast<const char*>(p), std::streamsize(n));
-    hashBytes(hash, p, n);
-  }
+  void add(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
 };
 
-std::optional<std::string> readBody(HashingReader& r, NavMeshBlob& blob) {
+std::optional<std::string> readBody(CacheReader& r, NavMeshBlob& blob) {
   std::uint32_t count = 0;
   if (!r.get(count) || !r.get(blob.origin) || !r.get(blob.tileWidth) || !r.get(blob.tileDepth) ||
       !r.get(blob.cellSize) || !r.get(blob.polygons))
     return "it ends inside its header";
   if (count == 0 || count > kMaxCachedTiles) return fmt::format("it claims {} tiles", count);
+  if (count > (r.bytes.size() - r.at) / 12) return fmt::format("it claims {} tiles in {} bytes", count, r.bytes.size());
   blob.tiles.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     NavMeshBlob::Tile& t = blob.tiles[i];
     std::uint32_t size = 0;
     if (!r.get(t.x) || !r.get(t.y) || !r.get(size)) return fmt::format("it ends inside tile {}", i);
     if (size == 0 || size > kMaxCachedTileBytes) return fmt::format("tile {} claims {} bytes", i, size);
+    if (size > r.bytes.size() - r.at) return fmt::format("it ends inside tile {}", i);
     t.data.resize(size);
-    if (!r.bytes(t.data.data(), size)) return fmt::format("it ends inside tile {}", i);
+    r.take(t.data.data(), size);
   }
   return std::nullopt;
 }
@@ -434,11 +437,17 @@ std::optional<std::string> readBody(HashingReader& r, NavMeshBlob& blob) {
 
 std::optional<NavMeshBlob> readCached(const std::filesystem::path& file, std::string& problem) {
   problem.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  std::string why;
+  const auto bytes = readRegularFile(file, kMaxCacheFileBytes, why);
+  if (!bytes) {
+    problem = "unusable: the file " + why;
+    return std::nullopt;
+  }
+  CacheReader r{*bytes};
   char magic[sizeof kCacheMagic];
-  in.read(magic, sizeof magic);
-  if (!in || std::memcmp(magic, kCacheMagic, kMagicFamily) != 0) {
+  if (!r.take(magic, sizeof magic) || std::memcmp(magic, kCacheMagic, kMagicFamily) != 0) {
     problem = "damaged: not a navigation mesh file";
     return std::nullopt;
   }
@@ -447,54 +456,53 @@ std::optional<NavMeshBlob> readCached(const std::filesystem::path& file, std::st
                           std::string(kCacheMagic + kMagicFamily, 3));
     return std::nullopt;
   }
-  HashingReader r{in};
   NavMeshBlob blob;
   if (auto bad = readBody(r, blob)) {
     problem = "damaged: " + *bad;
     return std::nullopt;
   }
-  const std::uint64_t computed = r.hash;
+  CacheChecksum sum;
+  sum.update(bytes->data(), r.at);
   std::uint64_t stored = 0;
-  in.read(reinterpret_cast<char*>(&stored), sizeof stored);
-  if (!in || stored != computed) {
+  if (!r.get(stored) || stored != sum.finish()) {
     problem = "damaged: its contents do not match their checksum";
     return std::nullopt;
   }
-  if (in.peek() != std::ifstream::traits_type::eof()) {
+  if (r.at != bytes->size()) {
     problem = "damaged: bytes follow its end";
+    return std::nullopt;
+  }
+  // Checked all the same: the mesh library trusts every count and index of a tile.
+  if (auto bad = checkCachedMesh(blob)) {
+    problem = "damaged: " + *bad;
     return std::nullopt;
   }
   return blob;
 }
 
 bool writeCached(const std::filesystem::path& file, const NavMeshBlob& blob) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const auto tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(kCacheMagic, sizeof kCacheMagic);
-    HashingWriter w{out};
-    w.put(std::uint32_t(blob.tiles.size()));
-    w.put(blob.origin);
-    w.put(blob.tileWidth);
-    w.put(blob.tileDepth);
-    w.put(blob.cellSize);
-    w.put(blob.polygons);
-    for (const NavMeshBlob::Tile& t : blob.tiles) {
-      w.put(t.x);
-      w.put(t.y);
-      w.put(std::uint32_t(t.data.size()));
-      w.bytes(t.data.data(), t.data.size());
-    }
-    out.write(reinterpret_cast<const char*>(&w.hash), sizeof w.hash);
-    if (!out) return false;
+  CacheWriter w;
+  w.add(kCacheMagic, sizeof kCacheMagic);
+  w.put(std::uint32_t(blob.tiles.size()));
+  w.put(blob.origin);
+  w.put(blob.tileWidth);
+  w.put(blob.tileDepth);
+  w.put(blob.cellSize);
+  w.put(blob.polygons);
+  for (const NavMeshBlob::Tile& t : blob.tiles) {
+    w.put(t.x);
+    w.put(t.y);
+    w.put(std::uint32_t(t.data.size()));
+    w.add(t.data.data(), t.data.size());
   }
-  // Renamed into place so a reader never sees half a file.
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) return false;
+  CacheChecksum sum;
+  sum.update(w.bytes.data(), w.bytes.size());
+  w.put(sum.finish());
+  // Replaced whole, so a reader never sees half a file.
+  std::string why;
+  if (!writeFileAtomic(file, w.bytes, why)) return false;
   // One entry per scene: a changed scene replaces its old mesh.
+  std::error_code ec;
   const std::string stem = file.stem().string();
   const std::string prefix = stem.substr(0, stem.rfind('-') + 1);
   for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec)) {

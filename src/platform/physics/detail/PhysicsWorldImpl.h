@@ -62,6 +62,7 @@ struct ColliderSlot {
   Vec3 lastPos{0};
   Quat lastRot{1, 0, 0, 0};
   bool posed = false;
+  bool grown = false;        // the broadphase box is the shape's grown by the moving margin (updateBounds)
   bool settled = false;      // synced once since registration: static objects are left alone from then on
   bool restsStatic = false;  // settled on a static object: frame syncs pass it by without a look
   Vec3 velocity{0};          // character movers: the last move's velocity
@@ -170,6 +171,7 @@ struct PhysicsWorldImpl {
   int findOwnerBody(const Collider& c) const;
   btTransform colliderPose(const ColliderSlot& s) const;
   void syncStandalone(int slot, bool includeStatic);
+  void updateBounds(ColliderSlot& s);
   void syncBody(int body);
   void rebuildBody(int body);
   void applyBodyParams(BodySlot& b);

@@ -1,0 +1,210 @@
+// The assault rifle: ten rounds a second on a held trigger, the fixed-time reload and its phases, a
+// short reserve, and the bullet holes of its second resolver (scatter, parent, cap of 30).
+#include "player/Shooter_Assault.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "missions/GameUiManager.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Register.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "player/RayCastFire_Assault.h"
+#include "support/TestWorld.h"
+
+namespace {
+/// Stands in for the shot resolver on the aim point: counts the "fire" requests it gets.
+struct RoundCounter : ns::Component {
+  int shots = 0;
+  void fire() { ++shots; }
+};
+}  // namespace
+
+NS_REGISTER_COMPONENT(RoundCounter) { t.op("fire", &RoundCounter::fire); }
+
+namespace {
+
+std::shared_ptr<const ns::AnimatorController> cycleController() {
+  auto c = std::make_shared<ns::AnimatorController>();
+  c->params.push_back({"AnimCount", ns::ParamType::Int, 0});
+  c->states.push_back({});
+  c->states.back().name = "Idle";
+  return c;
+}
+
+struct Assault {
+  nstest::TestWorld tw;
+  ns::World& world = tw.world;
+  ns::GameObject& view = world.createObject("MainCamera");
+  ns::GameObject& gun = world.createObject("Rifle", &view);
+  ns::GameObject& aim = world.createObject("AimPoint", &view);
+  RoundCounter& counter = aim.addComponent<RoundCounter>();
+  ns::Animator* animator = nullptr;
+  Shooter_Assault* rifle = nullptr;
+
+  Assault() {
+    world.addSystem(std::make_unique<ns::Input>());
+    ns::AnimationSystem::install(world);
+    GameUiManager::Enableshoot = false;
+    GameUiManager::Enablezoom = false;
+  }
+  ~Assault() {
+    GameUiManager::Enableshoot = false;
+    GameUiManager::Enablezoom = false;
+  }
+  Shooter_Assault& build(int magazine = 20, int reserve = 200) {
+    gun.setActive(false);
+    animator = &gun.addComponent<ns::Animator>();
+    animator->controller = {"cycle", cycleController()};
+    rifle = &gun.addComponent<Shooter_Assault>();
+    rifle->rayfirer = &aim;
+    rifle->Cam = &view.addComponent<ns::Camera>();
+    rifle->currentammo = magazine;
+    rifle->ammo = reserve;
+    gun.setActive(true);
+    tw.frames(1);
+    return *rifle;
+  }
+};
+
+TEST(Shooter_Assault, AHeldTriggerFiresARoundEveryTenthOfASecondBoundedByTheFrames) {
+  // The cycle ends in a timed call and the next shot waits for the next frame's update, so a gap is
+  // 0.1 s rounded up to whole frames plus at most one more.
+  struct Case {
+    float fps;
+    int minShots;  // in one second
+  };
+  for (const Case c : {Case{60, 7}, Case{240, 9}}) {
+    Assault a;
+    a.build(40, 0);
+    GameUiManager::Enableshoot = true;
+    std::vector<float> at;
+    for (int i = 0; i < static_cast<int>(c.fps); ++i) {
+      const int before = a.counter.shots;
+      a.tw.frames(1, 1 / c.fps);
+      if (a.counter.shots > before) at.push_back(a.world.time().time);
+    }
+    EXPECT_GE(a.counter.shots, c.minShots) << c.fps << " fps";
+    EXPECT_LE(a.counter.shots, 10) << c.fps << " fps";
+    for (std::size_t i = 1; i < at.size(); ++i) {
+      EXPECT_GE(at[i] - at[i - 1], 0.1f - 1e-4f) << c.fps << " fps, shot " << i;
+      EXPECT_LE(at[i] - at[i - 1], 0.1f + 2 / c.fps + 1e-4f) << c.fps << " fps, shot " << i;
+    }
+    EXPECT_EQ(a.rifle->currentammo, 40 - a.counter.shots);
+  }
+}
+
+TEST(Shooter_Assault, TheCycleRaisesAnimCountToOneThenBackToZero) {
+  Assault a;
+  a.build();
+  GameUiManager::Enableshoot = true;
+  a.tw.frames(1);
+  GameUiManager::Enableshoot = false;
+  EXPECT_EQ(a.counter.shots, 1);
+  EXPECT_EQ(a.animator->getInteger("AnimCount"), 1);
+  a.tw.seconds(0.12f);
+  EXPECT_EQ(a.animator->getInteger("AnimCount"), 0);
+}
+
+TEST(Shooter_Assault, ReloadFillsAtOnceAndRunsItsPhasesUntilFiringResumesAt175Seconds) {
+  Assault a;
+  a.build(1, 200);
+  GameUiManager::Enableshoot = true;
+  a.tw.frames(1);  // the last round: the reload begins
+  const float began = a.world.time().time;
+  EXPECT_EQ(a.rifle->currentammo, 20);
+  EXPECT_EQ(a.rifle->ammo, 180);
+  EXPECT_EQ(a.animator->getInteger("AnimCount"), 2);
+  struct Phase {
+    float at;  // s after the reload began
+    int animCount;
+    bool aiming;
+  };
+  const Phase phases[] = {{0.7f, 2, false}, {0.8f, 3, false}, {1.3f, 3, false}, {1.4f, 3, true}, {1.7f, 3, true}};
+  for (const Phase& p : phases) {
+    while (a.world.time().time - began < p.at) a.tw.frames(1);
+    EXPECT_EQ(a.animator->getInteger("AnimCount"), p.animCount) << "at " << p.at << " s";
+    EXPECT_EQ(a.rifle->aimingAllowed(), p.aiming) << "at " << p.at << " s";
+    EXPECT_EQ(a.counter.shots, 1) << "at " << p.at << " s";
+  }
+  while (a.counter.shots < 2 && a.world.time().time - began < 3) a.tw.frames(1);
+  // Two chained timed calls and the next update: 1.75 s, late by at most three 60 fps frames.
+  EXPECT_GE(a.world.time().time - began, 1.75f - 1e-4f);
+  EXPECT_LE(a.world.time().time - began, 1.75f + 3 / 60.0f + 1e-4f);
+}
+
+TEST(Shooter_Assault, AShortReserveFillsTheMagazineWithWhatIsLeft) {
+  Assault a;
+  a.build(1, 7);
+  GameUiManager::Enableshoot = true;
+  a.tw.frames(1);
+  EXPECT_EQ(a.rifle->currentammo, 7);
+  EXPECT_EQ(a.rifle->ammo, 0);
+}
+
+struct Range {
+  nstest::TestWorld tw;
+  ns::World& world = tw.world;
+  ns::PhysicsWorld& physics = world.addSystem(std::make_unique<ns::PhysicsWorld>());
+  ns::GameObject& wall = world.createObject("Wall");
+  ns::GameObject& aim = world.createObject("AimPoint");
+  std::unique_ptr<ns::GameObject> holeTemplate = world.createDetached("Hole");
+  RayCastFire_Assault* holes = nullptr;
+
+  Range() {
+    wall.transform().setPosition({0, 0, 10});
+    wall.addComponent<ns::BoxCollider>().size = {20, 20, 1};
+    aim.setActive(false);
+    holes = &aim.addComponent<RayCastFire_Assault>();
+    holes->impactnormal = holeTemplate.get();
+    aim.setActive(true);
+    tw.frames(1);
+  }
+  int holesOnWall() const {
+    int n = 0;
+    for (int i = 0; i < wall.childCount(); ++i) n += wall.child(i)->name() == "BulletShot";
+    return n;
+  }
+};
+
+TEST(RayCastFire_Assault, AShotAtAWallLeavesOneScatteredHoleOnIt) {
+  Range r;
+  r.holes->fire();
+  ASSERT_EQ(r.holesOnWall(), 1);
+  const ns::Vec3 p = r.wall.child(0)->transform().position();
+  EXPECT_NEAR(p.z, 9.5f, 1e-3f);                    // on the wall's face
+  EXPECT_GT(std::abs(p.x) + std::abs(p.y), 1e-3f);  // scattered off the centre line
+  EXPECT_LE(std::abs(p.x), 10 * 0.1f + 1e-3f);
+  EXPECT_NEAR(glm::dot(r.wall.child(0)->transform().up(), ns::Vec3(0, 0, -1)), 1, 1e-3f);
+}
+
+TEST(RayCastFire_Assault, OnlyUntaggedObjectsGetHoles) {
+  Range r;
+  r.wall.setTag("AiCar");
+  r.holes->fire();
+  EXPECT_EQ(r.holesOnWall(), 0);
+}
+
+TEST(RayCastFire_Assault, The31stHoleRemovesTheFirst) {
+  Range r;
+  r.holes->fire();
+  const ns::Ref<ns::GameObject> first = r.wall.child(0);
+  for (int i = 1; i < 30; ++i) r.holes->fire();
+  r.tw.frames(1);
+  EXPECT_EQ(r.holesOnWall(), 30);
+  EXPECT_TRUE(first);
+  r.holes->fire();
+  r.tw.frames(1);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(r.holesOnWall(), 30);
+  EXPECT_EQ(r.holes->holeCount(), 30u);
+}
+
+}  // namespace
