@@ -91,6 +91,8 @@ long peakMemoryKb() {
   return 0;
 }
 
+constexpr int kLevels = 10;  // the shipped game scene's levels
+
 }  // namespace
 
 // With level numbers as arguments only those levels are drawn (for profiling one of them).
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("%-8s %10s\n", "level", "fps (median of 6 slices of 60 frames, 3 of them scoped)");
-  for (int level = 1; level <= 6; ++level) std::printf("%-8d %10.1f\n", level, levelFps(level));
+  for (int level = 1; level <= kLevels; ++level) std::printf("%-8d %10.1f\n", level, levelFps(level));
   // Each level is a windowed mission in play, half of it scoped: the process's peak is the largest.
   std::printf("peak memory of a windowed mission: %.1f MB\n", static_cast<double>(peakMemoryKb()) / 1024.0);
   std::printf("headless autoplay mission: %.0f times real time (median of 5)\n", autoplaySpeed());

@@ -12,6 +12,7 @@
 #include "Runner.h"
 #include "SaveNotice.h"
 #include "Settings.h"
+#include "SettingsFollower.h"
 #include "WindowScriptedInput.h"
 #include "automation/Automation.h"
 #include "platform/core/Log.h"
@@ -32,6 +33,18 @@ constexpr const char* kGameScene = "GameScene";
 
 bool wantsAutomation(const Options& o) { return !o.script.empty() || o.autoplay || !o.report.empty(); }
 // A script or the bot plays instead of a person (a report alone only watches a person's run).
+// An installed game keeps its assets in ../share/nightscope/assets beside its binary; a build runs
+// from the source tree's.
+fs::path defaultAssets() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "nightscope" / "assets";
+    if (fs::is_directory(installed / "scenes", error)) return installed;
+  }
+  return fs::path(NS_DEFAULT_ASSETS);
+}
+
 bool automatedPlay(const Options& o) { return !o.script.empty() || o.autoplay; }
 
 std::unique_ptr<Automation> makeAutomation(const Options& o, std::string& error) {
@@ -143,7 +156,7 @@ int runApp(const Options& o) {
     }
   }
 
-  const fs::path assets = o.assetsDir.empty() ? fs::path(NS_DEFAULT_ASSETS) : fs::path(o.assetsDir);
+  const fs::path assets = o.assetsDir.empty() ? defaultAssets() : fs::path(o.assetsDir);
   const fs::path profile = o.profileDir.empty() ? ns::defaultProfileDir() : fs::path(o.profileDir);
   // One game at a time per profile: two would each add coins to a balance the other overwrites.
   const ns::ProfileLock lock(profile);
@@ -156,6 +169,7 @@ int runApp(const Options& o) {
 
   ns::World world({assets, o.seed});
   world.addSystem(std::make_unique<ns::KeyValueStore>(profile / "profile.db"));
+  world.addSystem(std::make_unique<ns::SettingsService>(settingsFile(profile), settings));
   world.addSystem(std::make_unique<SaveNotice>());
   ns::EngineOptions engine;
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
@@ -184,6 +198,7 @@ int runApp(const Options& o) {
   }
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
   world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
+  world.addSystem(std::make_unique<SettingsFollower>(automatedPlay(o) ? nullptr : windowRenderer));
 
   if (int code = openFirstScene(world, o)) return code;
 

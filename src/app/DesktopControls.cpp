@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/store/SettingsService.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -28,10 +29,47 @@ bool DesktopControls::playing(const ns::World& world) {
 }
 
 void DesktopControls::beginFrame(ns::World& world, float) {
+  followSettings(world);
   applySceneSettings(world);
   if (!sdl_) return;
+  toggleFullscreen(world);
+  showTouchControls();
   capture(world);
   fireAndZoom(world);
+}
+
+// The fire, zoom and joystick circles are for a touch screen: they show while it is in use and
+// hide while the mouse and keyboard are.
+void DesktopControls::showTouchControls() {
+  const GameUiManager* hud = GameUiManager::instance.get();
+  if (!hud) return;
+  const bool touch = sdl_->touchInUse();
+  for (const auto& control : hud->touchControls)
+    if (ns::GameObject* c = control.get(); c && c->activeSelf() != touch) c->setActive(touch);
+}
+
+// F11 and Alt+Enter flip the full-screen setting; the settings service writes it to the player's
+// file and the settings follower puts the window in its new state.
+void DesktopControls::toggleFullscreen(ns::World& world) {
+  const ns::Input* input = world.system<ns::Input>();
+  auto* service = world.system<ns::SettingsService>();
+  if (!input || !service) return;
+  const bool alt = input->getKey(ns::Key::LeftAlt) || input->getKey(ns::Key::RightAlt);
+  if (!input->getKeyDown(ns::Key::F11) && !(alt && input->getKeyDown(ns::Key::Return))) return;
+  Settings changed = service->settings();
+  changed.fullscreen = !changed.fullscreen;
+  service->change(changed);
+}
+
+// A settings page changed the settings: the listener and group volumes and the crosshair follow at
+// once.
+void DesktopControls::followSettings(ns::World& world) {
+  const auto* service = world.system<ns::SettingsService>();
+  if (!service || service->revision() == settingsSeen_) return;
+  settingsSeen_ = service->revision();
+  settings_ = service->settings();
+  tinted_ = false;
+  listenerSet_ = false;
 }
 
 void DesktopControls::sceneUnloading(ns::World&) {
@@ -77,13 +115,15 @@ void DesktopControls::fireAndZoom(ns::World& world) {
 }
 
 void DesktopControls::applySceneSettings(ns::World& world) {
-  if (auto* audio = world.system<ns::AudioSystem>()) {
-    // The effects setting covers every sound but the spoken praise: interface sounds and music too.
+  // Set once (and again when the settings change), so the menu's sound switch holds in between. The
+  // effects setting covers every sound but the spoken praise: interface sounds and music too.
+  if (auto* audio = world.system<ns::AudioSystem>(); audio && !listenerSet_) {
     audio->setListenerVolume(settings_.masterVolume);
     audio->setGroupVolume(ns::SoundGroup::Effects, settings_.effectsVolume);
     audio->setGroupVolume(ns::SoundGroup::Interface, settings_.effectsVolume);
     audio->setGroupVolume(ns::SoundGroup::Music, settings_.effectsVolume);
     audio->setGroupVolume(ns::SoundGroup::Voice, settings_.voiceVolume);
+    listenerSet_ = true;
   }
   GameUiManager* hud = GameUiManager::instance.get();
   if (hud && !tinted_) {

@@ -5,6 +5,7 @@
 // button and left trigger toggling the scope, the look sensitivities, and the settings that touch
 // the scene (crosshair tint, volumes). Add it after the engine services, so its input phase sees
 // this frame's input.
+#include <cstdint>
 #include <vector>
 
 #include "Settings.h"
@@ -30,14 +31,19 @@ class DesktopControls : public ns::System {
 
  private:
   void capture(ns::World& world);
+  void toggleFullscreen(ns::World& world);
+  void showTouchControls();
   void fireAndZoom(ns::World& world);
+  void followSettings(ns::World& world);
   void applySceneSettings(ns::World& world);
 
   ns::SdlInput* sdl_;
   Settings settings_;
   bool captured_ = false;
-  bool firing_ = false;        // we hold the HUD's fire flag
-  bool released_ = false;      // Escape freed the cursor in a scene without a pause page
-  bool swallowClick_ = false;  // the left button is down from the click that took the cursor back
-  bool tinted_ = false;        // the crosshair of this scene's HUD has its colour
+  bool firing_ = false;             // we hold the HUD's fire flag
+  bool released_ = false;           // Escape freed the cursor in a scene without a pause page
+  bool swallowClick_ = false;       // the left button is down from the click that took the cursor back
+  bool tinted_ = false;             // the crosshair of this scene's HUD has its colour
+  bool listenerSet_ = false;        // the listener volume has been set from the settings
+  std::uint64_t settingsSeen_ = 0;  // the settings revision in use
 };

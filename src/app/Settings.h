@@ -1,40 +1,11 @@
 #pragma once
-// The player's settings: settings.json in the profile folder, read at start. A missing file is
-// written with the defaults; a file that cannot be read, or a key with a bad value, is logged
-// (naming the file and the key) and the defaults stand in, without touching the player's file.
-#include <filesystem>
-#include <string>
-#include <vector>
+// The player's settings live in the engine layer (the settings pages change them); the executable
+// reads them by these names.
+#include "platform/store/Settings.h"
+#include "platform/store/SettingsService.h"
 
-#include "platform/core/Math.h"
-
-struct Settings {
-  float lookSensitivity = 1;   ///< look-drag pixels per pixel of mouse motion; 1 is the game's own drag rate
-  float scopeSensitivity = 1;  ///< the same while the scope is up (the view already slows with the zoom)
-  bool invertLook = false;     ///< mouse up looks down
-  float masterVolume = 1;      ///< 0..1, the listener volume
-  float effectsVolume = 1;     ///< 0..1, every sound but the spoken praise
-  float voiceVolume = 1;       ///< 0..1, the spoken praise lines
-  bool fullscreen = false;
-  int width = 1280;  ///< window size in pixels
-  int height = 720;
-  bool vsync = true;
-  int frameCap = 0;  ///< frames per second at most, 0 for none
-  /// Crosshair tint: a bright yellow-green that stays distinct with every common colour-vision deficiency.
-  ns::Color crosshairColor{200.0f / 255.0f, 1.0f, 0.0f, 1.0f};
-
-  bool operator==(const Settings&) const = default;
-};
-
-/// settings.json in `profileDir`.
-std::filesystem::path settingsFile(const std::filesystem::path& profileDir);
-
-/// Reads `file` (see the top of this header). Every problem is logged and, when `problems` is given,
-/// appended to it as well.
-Settings loadSettings(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
-
-/// Writes `settings` to `file` as JSON (creating its folder); false (logged) on failure.
-bool saveSettings(const std::filesystem::path& file, const Settings& settings);
-
-/// "#RRGGBB" of a colour.
-std::string colorToHex(const ns::Color& c);
+using ns::colorToHex;
+using ns::loadSettings;
+using ns::saveSettings;
+using ns::Settings;
+using ns::settingsFile;

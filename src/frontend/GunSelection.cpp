@@ -5,6 +5,7 @@
 #include "frontend/PageHandler.h"
 #include "missions/GameEnums.h"
 #include "missions/Profile.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
@@ -104,9 +105,11 @@ void GunSelection::BuyGun(int index) {
   const int balance = GameSavedData::totalCoins(store);
   if (FBShare::isFbShare) {
     markOwned(index);
+    world().events().publish(ns::event::GunBought{index + 1, 0});
   } else if (balance >= cost) {
     markOwned(index);
     GameSavedData::setTotalCoins(store, balance - cost);
+    world().events().publish(ns::event::GunBought{index + 1, cost});
   } else {
     return;
   }
@@ -115,6 +118,7 @@ void GunSelection::BuyGun(int index) {
 }
 
 void GunSelection::SelectClick() {
+  world().events().publish(ns::event::GunSelected{chosenGun + 1});
   if (PageHandler::instance) PageHandler::instance->Levelselection_Open();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Lays out the mission page's level buttons: one copy of a template button per level of the game
-// scene's level container, numbered and bound to MissionSelection.LevelSelected with its number,
-// in rows of `columns`. So the page follows the game scene when levels are added. Runs when
-// created, before the mission page is first shown.
+// scene's level container, bound to MissionSelection.LevelSelected with its number (every text "#"
+// in the copy shows the number), in rows of `columns`, so the page follows the game scene when
+// levels are added. Runs when created, before the mission page is first shown.
 #include <string>
 
 #include "platform/core/Component.h"

@@ -4,6 +4,7 @@
 #include "frontend/LoadGameScript.h"
 #include "missions/GameEnums.h"
 #include "missions/Profile.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
@@ -37,6 +38,7 @@ void MissionSelection::LevelSelected(int levelNumber) {
   lvlNumber = levelNumber;
   if (openLevelCount(world()) < levelNumber) return;
   chosenLevel = levelNumber;
+  world().events().publish(ns::event::LevelSelected{levelNumber});
   if (loadingImg) loadingImg->setActive(true);
   world().scenes().load("InGame");
   LoadGame("GameScene");

@@ -7,6 +7,7 @@
 #include "frontend/Store.h"
 #include "missions/GameEnums.h"
 #include "missions/Profile.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/store/KeyValueStore.h"
@@ -37,21 +38,26 @@ void PageHandler::CloseAllPages() {
     setActive(*page, false);
 }
 
+void PageHandler::opened(const char* page) { world().events().publish(ns::event::PageOpened{page}); }
+
 void PageHandler::Menu_Open() {
   currentpage = CurrentPage::menu;
   CloseAllPages();
   setActive(menuPage, true);
+  opened("menu");
 }
 
 void PageHandler::Settings_Open() {
   currentpage = CurrentPage::settings;
   CloseAllPages();
   setActive(settingsPage, true);
+  opened("settings");
 }
 
 void PageHandler::Store_Open() {
   CloseAllPages();
   setActive(storePage, true);
+  opened("store");
 }
 
 void PageHandler::Upgrade_Open() {
@@ -60,12 +66,14 @@ void PageHandler::Upgrade_Open() {
   setActive(loading, true);
   setActive(UpgradePage, true);
   setActive(upgradeSet, true);
+  opened("upgrade");
 }
 
 void PageHandler::Levelselection_Open() {
   currentpage = CurrentPage::levelselection;
   CloseAllPages();
   setActive(LevelSelectionPage, true);
+  opened("levelselection");
 }
 
 void PageHandler::StoreBack_Click() {
@@ -88,6 +96,7 @@ void PageHandler::StoreBack_Click() {
 void PageHandler::AddCoins(ns::World& world, int coins) {
   ns::KeyValueStore& store = profileStore(world);
   GameSavedData::setTotalCoins(store, GameSavedData::totalCoins(store) + coins);
+  world.events().publish(ns::event::CoinsAdded{coins, GameSavedData::totalCoins(store)});
   if (MainMenu::_instance) MainMenu::_instance->UpdateCoinsText();
   if (GunSelection::_instance) GunSelection::_instance->UpdateCoinsText();
   if (Store::instance) Store::instance->UpdateCoinsText();

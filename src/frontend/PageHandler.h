@@ -40,4 +40,6 @@ class PageHandler : public ns::Component {
 
  private:
   void writeFirstRunDefaults();
+  /// Tells the game's event stream which page is now shown.
+  void opened(const char* page);
 };

@@ -162,6 +162,7 @@ NS_REGISTER_COMPONENT(GameUiManager) {
   t.field("effectsText", &GameUiManager::effectsText);
   t.field("extraText", &GameUiManager::extraText);
   t.field("IsTouch", &GameUiManager::IsTouch);
+  t.field("touchControls", &GameUiManager::touchControls);
   t.op("StartTheGame", &GameUiManager::StartTheGame);
   t.op("Shootnow", &GameUiManager::Shootnow);
   t.op("Stopshootnow", &GameUiManager::Stopshootnow);

@@ -33,6 +33,9 @@ class GameUiManager : public ns::Component {
   ns::Ref<ns::UIText> effectsText;
   ns::Ref<ns::UIText> extraText;
   bool IsTouch = false;
+  /// The on-screen controls only a touch screen uses (fire, zoom, joystick): the desktop hides them
+  /// while the mouse and keyboard are in use.
+  std::vector<ns::Ref<ns::GameObject>> touchControls;
 
   void StartTheGame();
   void Shootnow();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "missions/AmmoDisplay.h"
 #include "missions/GameUiManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -12,7 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "player/CamController.h"
 #include "player/Casings.h"
-#include "player/raycastfire.h"
+#include "player/RifleParts.h"
 #include "player/weaponSway.h"
 
 NS_REGISTER_COMPONENT(Shooter_Assault) {
@@ -101,28 +102,14 @@ void Shooter_Assault::onstart() {
   if (weaponRoot) {
     if (auto* rootAnimator = weaponRoot->getComponent<ns::Animator>()) rootAnimator->setBool("twohanded", twohanded);
   }
-  if (raycastfire* resolver = rayfirer ? rayfirer->getComponent<raycastfire>() : nullptr) {
-    resolver->inaccuracy = inaccuracy;
-    resolver->damage = damage;
-    resolver->range = range;
-    resolver->force = force;
-    resolver->projectilecount = projectilecount;
-  } else {
-    logError("field 'rayfirer' is not set or carries no raycastfire; the rifle's tuning is not handed over");
-  }
+  handTuning(*this, rayfirer, {projectilecount, inaccuracy, damage, range, force});
   setAnimCount(0);
   if (isreloading) {
     reload();
     return;
   }
   if (clipShell) clipShell->setActive(true);
-  if (myAudioSource) {
-    myAudioSource->clip = readySound;
-    myAudioSource->loop = false;
-    myAudioSource->volume = 1;
-    myAudioSource->setTime(0);
-    myAudioSource->play();
-  }
+  playFrom(myAudioSource.get(), readySound, 0);
   canfire = true;
 }
 
@@ -143,6 +130,12 @@ void Shooter_Assault::onUpdate() {
   const bool fireHeld = (input && input->getKey(ns::Key::F)) || GameUiManager::Enableshoot;
   if (fireHeld && canfire && !isreloading) fire();
   if (Is_Fire && Is_ReadyShoot) fire();
+  if (AmmoDisplay* hud = AmmoDisplay::instance.get()) {
+    // The reload runs until the cycle is back at idle, 1.75 s after it began.
+    const bool cycling = animCount_ >= 2;
+    const float done = (world().time().time - reloadBegan) / (kReloadToInsert + kInsertToIdle);
+    hud->showAmmo(currentammo, ammo, cycling, cycling ? std::clamp(done, 0.0f, 1.0f) : 0);
+  }
 }
 
 void Shooter_Assault::glideFieldsOfView(float dt) {
@@ -200,13 +193,7 @@ void Shooter_Assault::fire() {
   Is_ReadyShoot = false;
   invoke("OnShoot", DelayForShoot);
   if (muzzle && !muzzle->activeSelf()) muzzle->setActive(true);
-  if (!rayfirer) {
-    logError("field 'rayfirer' is not set; the shot hits nothing");
-  } else if (rayfirer.get() == &gameObject()) {
-    logError("field 'rayfirer' names the rifle itself; the shot is not passed on");  // it would fire again
-  } else {
-    rayfirer->sendMessage("fire");
-  }
+  passShot(*this, rayfirer);
   if (fireAudioSource) {
     fireAudioSource->clip = fireSound;
     fireAudioSource->pitch = 0.98f + 0.1f * world().random().value();
@@ -244,15 +231,10 @@ void Shooter_Assault::ReloadClip() {
 }
 
 void Shooter_Assault::reload() {
+  reloadBegan = world().time().time;
   startRoutine(setreload(kReloadLock), "setreload");
   startRoutine(deactivateShell(kMagazineHidden), "deactivateShell");
-  if (myAudioSource) {
-    myAudioSource->clip = reloadSound;
-    myAudioSource->loop = false;
-    myAudioSource->volume = 1;
-    myAudioSource->setTime(audioTime);
-    myAudioSource->play();
-  }
+  playFrom(myAudioSource.get(), reloadSound, audioTime);
   setAnimCount(2);
   invoke("ReloadClip", kReloadToInsert);
   ammoToReload = std::min(ammoToReload, ammo);

@@ -81,6 +81,7 @@ class Shooter_Assault : public ns::Component {
   bool canaim = true, retract = false, canfire = true, canreload = true, isreloading = false;
   float audioTime = 0;
   int animCount_ = 0;
+  float reloadBegan = 0;   ///< game time the last reload started
   int lastViewState = -1;  ///< the view the last switch routine was started for
   ns::Ref<ns::Animator> animator_;
 };

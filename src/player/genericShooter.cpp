@@ -16,7 +16,7 @@
 #include "platform/ui/UIImage.h"
 #include "player/CamController.h"
 #include "player/Casings.h"
-#include "player/raycastfire.h"
+#include "player/RifleParts.h"
 #include "player/weaponSway.h"
 
 NS_REGISTER_COMPONENT(genericShooter) {
@@ -110,28 +110,14 @@ void genericShooter::onstart() {
   if (weaponRoot) {
     if (auto* animator = weaponRoot->getComponent<ns::Animator>()) animator->setBool("twohanded", twohanded);
   }
-  if (raycastfire* resolver = rayfirer ? rayfirer->getComponent<raycastfire>() : nullptr) {
-    resolver->inaccuracy = inaccuracy;
-    resolver->damage = damage;
-    resolver->range = range;
-    resolver->force = force;
-    resolver->projectilecount = projectilecount;
-  } else {
-    logError("field 'rayfirer' is not set or carries no raycastfire; the rifle's tuning is not handed over");
-  }
+  handTuning(*this, rayfirer, {projectilecount, inaccuracy, damage, range, force});
   if (clips_) clips_->stop();
   if (isreloading) {
     reload();
     return;
   }
   if (clipShell) clipShell->setActive(true);
-  if (myAudioSource) {
-    myAudioSource->clip = readySound;
-    myAudioSource->loop = false;
-    myAudioSource->volume = 1;
-    myAudioSource->setTime(0);
-    myAudioSource->play();
-  }
+  playFrom(myAudioSource.get(), readySound, 0);
   if (clips_) clips_->play(readyAnim);
   canfire = true;
 }
@@ -223,13 +209,7 @@ void genericShooter::fire() {
   Is_ReadyShoot = false;
   invoke("OnShoot", DelayForShoot);
   if (muzzle && !muzzle->activeSelf()) muzzle->setActive(true);
-  if (!rayfirer) {
-    logError("field 'rayfirer' is not set; the shot hits nothing");
-  } else if (rayfirer.get() == &gameObject()) {
-    logError("field 'rayfirer' names the rifle itself; the shot is not passed on");  // it would fire again
-  } else {
-    rayfirer->sendMessage("fire");
-  }
+  passShot(*this, rayfirer);
   if (fireAudioSource) {
     fireAudioSource->clip = fireSound;
     fireAudioSource->pitch = 0.98f + 0.1f * world().random().value();
@@ -266,13 +246,7 @@ void genericShooter::reload() {
   const float position = frame;
   startRoutine(setreload(length - length * position), "setreload");
   startRoutine(deactivateShell(length * 0.5f - length * position), "deactivateShell");
-  if (myAudioSource) {
-    myAudioSource->clip = reloadSound;
-    myAudioSource->loop = false;
-    myAudioSource->volume = 1;
-    myAudioSource->setTime(audioTime);
-    myAudioSource->play();
-  }
+  playFrom(myAudioSource.get(), reloadSound, audioTime);
   if (clips_) {
     clips_->setTime(reloadAnim, length * position);
     clips_->play(reloadAnim);

@@ -4,6 +4,7 @@
 #include "missions/Profile.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/net/Downloads.h"
 #include "platform/store/KeyValueStore.h"
 #include "promo/OrvexXMLReader.h"
 
@@ -65,8 +66,11 @@ void AdScript::ShowMenuAd() {
   setActive(MenuAd, true);
 }
 
-// This build has no network service, so every start counts as offline.
-bool AdScript::InternetRechability() const { return false; }
+// Without the download service (tests, or a build without networking) every start counts as offline.
+bool AdScript::InternetRechability() const {
+  const auto* net = world().system<ns::Downloads>();
+  return net && net->reachable();
+}
 
 void AdScript::RateApp() { logInfo("rate: the store page {} is opened by the desktop bridge", gameLink); }
 

@@ -107,6 +107,10 @@ TEST(AutomationScript, MalformedScriptsNameTheFileTheStepAndTheKey) {
       {R"([{"at": 0, "tap_op": "A.B", "arg": -2147483649}])", R"(step 0: key "arg" must be an integer within 32 bits)"},
       {R"([{"at": 0, "tap_op": "A.B", "arg": 1e300}])", R"(step 0: key "arg" must be a number within the range)"},
       {R"([{"at": 0, "drag": {"from": [1e300, 0], "to": [0, 0]}}])", R"(step 0: key "drag.from" must lie within)"},
+      {R"([{"at": 0, "wait": "nap"}])", R"(step 0: key "wait" must be "scene" or "outcome")"},
+      {R"([{"at": 0, "wait": "scene"}])", R"(step 0: key "scene" must name the scene to wait for)"},
+      {R"([{"at": 0, "wait": "outcome", "scene": "MenuScene"}])", R"(step 0: key "scene" is not a key of this action)"},
+      {R"([{"at": 0, "aim": "head", "optional": 1}])", R"(step 0: key "optional" must be true or false)"},
   };
   for (const Case& c : cases) {
     const fs::path file = writeFile("bad.json", c.script);
@@ -170,6 +174,10 @@ TEST(AutomationScript, AStepThatCannotBeCarriedOutFailsTheRunWithExitCode3) {
        "no active, interactable button is bound to GameUiManager.StartTheGame(3)"},
       // This level has no civilian.
       {R"([{"at": 0.2, "aim": "civilian", "seconds": 1}])", "no living target to aim at (civilian) within 1 s"},
+      {R"([{"at": 0, "wait": "scene", "scene": "MenuScene", "seconds": 1}])",
+       "step 0 (wait scene MenuScene) at 1.00 s: the scene 'MenuScene' was not active within 1 s (active: "
+       "'GameScene')"},
+      {R"([{"at": 0, "wait": "outcome", "seconds": 2}])", "the mission had no outcome within 2 s"},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -184,10 +192,13 @@ TEST(AutomationScript, AStepThatCannotBeCarriedOutFailsTheRunWithExitCode3) {
 
 std::string winningScript() {
   std::string s =
-      R"([{"at": 1.5, "tap_op": "GameUiManager.StartTheGame"}, {"at": 3, "tap_op": "GameUiManager.CheckZoomstatus"})";
+      R"([{"at": 0, "wait": "scene", "scene": "GameScene"}, {"at": 1.5, "tap_op": "GameUiManager.StartTheGame"},
+                     {"at": 3, "tap_op": "GameUiManager.CheckZoomstatus"})";
   for (int i = 0; i < 4; ++i)  // two waves of two zombies; one body shot each
     s += R"(, {"at": 3, "aim": "body"}, {"at": 3, "hold_op": "GameUiManager.Shootnow", "seconds": 0.1})";
-  return s + R"(, {"at": 40, "quit": true}])";
+  // After the last kill: an optional aim finds no one and ends its step, and the outcome is waited for.
+  return s + R"(, {"at": 3, "aim": "body", "optional": true, "seconds": 1}, {"at": 3, "wait": "outcome", "seconds": 20},
+                 {"at": 40, "quit": true}])";
 }
 
 TEST(AutomationScript, AScriptThatAimsAndFiresWinsTheMission) {

@@ -21,6 +21,7 @@
 #include "missions/LevelDetails.h"
 #include "missions/VictimBehaviour.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/RenderSettings.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -81,10 +82,7 @@ struct GameRun {
     loaded = tw.world.scenes().loadBuildList() && tw.world.scenes().loadNow("GameScene");
   }
 
-  bool resultShown() const {
-    auto* page = tw.world.find("Canvas/ResultPage");
-    return page && page->activeInHierarchy();
-  }
+  bool resultShown() const { return driver->resultShown(); }
   std::string resultTitle() const { return tw.world.find("Canvas/ResultPage/Title")->getComponent<ns::UIText>()->text; }
   /// The line under the title telling how the mission was lost ("" when hidden).
   std::string lossReason() const {
@@ -99,29 +97,8 @@ struct GameRun {
     tw.seconds(1.5f);
   }
 
-  /// Where a player aims: the lower torso (the arms reach out in front of the chest), or the skull of
-  /// a head on a stake.
-  static ns::Vec3 aimPointOf(ZombieBehaviour& z) {
-    for (ns::Collider* c : z.gameObject().getComponentsInChildren<ns::Collider>()) {
-      const std::string& tag = c->gameObject().tag();
-      if (tag == "Body")
-        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
-      if (z.thisIsHead && tag == "Head") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
-    }
-    return z.transform().position() + ns::Vec3(0, 1.2f, 0);
-  }
-
-  /// Aims at `target` by view drags and presses fire once it is in the sights; false when it never was.
-  bool shootAt(ZombieBehaviour& target) {
-    const ns::GameObject* aim = tw.world.find("Player/MainCamera/AimPoint");
-    play().dragToward(aimPointOf(target));
-    for (int settle = 0; settle < 90 && play().inSights(*aim) != &target; ++settle) tw.frames(1);
-    if (play().inSights(*aim) != &target) return false;
-    play().holdDown("Canvas/Controls/FireButton");
-    tw.frames(4);
-    play().letGo();
-    return true;
-  }
+  static ns::Vec3 aimPointOf(ZombieBehaviour& z) { return nstest::MissionDriver::aimPointOf(z); }
+  bool shootAt(ZombieBehaviour& target) { return play().shootAt(target); }
 
   /// The tag of the collider under the crosshair now ("" for none).
   std::string tagInSights() const {
@@ -133,22 +110,7 @@ struct GameRun {
     return hit.colliderObject ? hit.colliderObject->tag() + " " + hit.colliderObject->name() : "?";
   }
 
-  /// Shoots the nearest zombie again and again until the result page opens; returns the shots fired.
-  int playToTheEnd() {
-    int shots = 0;
-    for (int attempt = 0; attempt < 400 && !resultShown(); ++attempt) {
-      ZombieBehaviour* target = play().nearestLiveZombie();
-      if (!target) {  // between waves, or the result page is on its way
-        tw.seconds(0.5f);
-        continue;
-      }
-      if (!shootAt(*target)) continue;
-      ++shots;
-      for (int wait = 0; wait < 40 && !target->dead(); ++wait) tw.frames(1);
-    }
-    tw.seconds(3.5f);
-    return shots;
-  }
+  int playToTheEnd() { return play().playToTheEnd(); }
 
   ErrorLog errors;  // first, so load-time lines are caught
   nstest::TestWorld tw{nstest::gameAssets(), 3};
@@ -225,6 +187,36 @@ std::string solidBoxUnder(ns::World& world, const ns::Vec3& point) {
     if (std::abs(local.x) < box->size.x / 2 && std::abs(local.z) < box->size.z / 2) return box->gameObject().name();
   }
   return "";
+}
+
+/// Ids of `node`'s descendants tagged `tag`, depth-first in child order (parent before children).
+void taggedBelow(const nlohmann::json& node, const std::string& tag, std::vector<std::string>& out) {
+  for (const auto& child : node.value("children", nlohmann::json::array())) {
+    if (child.value("tag", "") == tag) out.push_back("#" + child.value("id", ""));
+    taggedBelow(child, tag, out);
+  }
+}
+
+void loopsBelow(const nlohmann::json& node, int& found) {
+  for (const auto& c : node.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "CarWayPointsContainer") continue;
+    ++found;
+    std::vector<std::string> collected;
+    taggedBelow(node, c.value("searchTag", ""), collected);
+    EXPECT_EQ(c.value("actors", std::vector<std::string>{}), collected) << node.value("name", "");
+    EXPECT_GE(collected.size(), 3u) << node.value("name", "");
+  }
+  for (const auto& child : node.value("children", nlohmann::json::array())) loopsBelow(child, found);
+}
+
+// A loop's stored list (what a vehicle starting first reads) is the one its container collects.
+TEST(GameContent, EveryVehicleLoopStoresTheWaypointsItsContainerCollects) {
+  std::ifstream in(nstest::gameAssets() / "scenes" / "GameScene.json");
+  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(scene.is_discarded());
+  int found = 0;
+  for (const auto& root : scene["objects"]) loopsBelow(root, found);
+  EXPECT_EQ(found, 2) << "levels 7 and 8 drive loops";
 }
 
 class LevelWalls : public ::testing::TestWithParam<int> {};
@@ -346,6 +338,67 @@ TEST(GameContent, CasingsAreSeenLeavingTheRifleAndHeardLandingButNeverThroughThe
   GameUiManager::instance->CheckZoomstatus();
   run.tw.seconds(0.5f);
   EXPECT_TRUE(rifle.drawsLayer(layer));
+}
+
+// The HUD tells the shooter what happened: a hit mark for a body hit, the magazine and reserve
+// count down, and the reload shows while it runs.
+TEST(GameContent, HitMarksAmmoCountAndReloadShowOnTheHud) {
+  GameRun run(1, 1);
+  ASSERT_TRUE(run.loaded);
+  run.startMission();
+  auto shown = [&](const char* path) { return run.tw.world.find(path)->activeInHierarchy(); };
+  auto text = [&](const char* path) { return run.tw.world.find(path)->getComponent<ns::UIText>()->text; };
+  EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "5 / 40");
+  ZombieBehaviour* target = run.play().nearestLiveZombie();
+  ASSERT_NE(target, nullptr);
+  bool fired = false;
+  for (int attempt = 0; attempt < 5 && !fired; ++attempt) fired = run.shootAt(*target);
+  ASSERT_TRUE(fired);
+  bool marked = false, headMarked = false;
+  for (int f = 0; f < 6; ++f, run.tw.frames(1)) {
+    marked = marked || shown("Canvas/Controls/HitMarkers/Hit");
+    headMarked = headMarked || shown("Canvas/Controls/HitMarkers/Head");
+  }
+  EXPECT_TRUE(marked) << "a body hit is marked";
+  EXPECT_FALSE(headMarked) << "with the body mark, not the head one";
+  EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "4 / 40");
+  run.tw.seconds(0.5f);
+  EXPECT_FALSE(shown("Canvas/Controls/HitMarkers/Hit")) << "the mark goes after a moment";
+
+  genericShooter::myScript->currentammo = 1;
+  run.tw.seconds(2);  // the fire clip of the first shot is over
+  run.play().holdDown("Canvas/Controls/FireButton");
+  for (int f = 0; f < 120 && genericShooter::myScript->currentammo == 1; ++f) run.tw.frames(1);
+  run.play().letGo();
+  bool reloading = false;
+  for (int f = 0; f < 180 && !reloading; ++f, run.tw.frames(1))
+    reloading = shown("Canvas/Controls/AmmoPanel/Reloading");
+  EXPECT_TRUE(reloading) << "the last round starts the reload, and the HUD shows it";
+  for (int f = 0; f < 600 && shown("Canvas/Controls/AmmoPanel/Reloading"); ++f) run.tw.frames(1);
+  EXPECT_FALSE(shown("Canvas/Controls/AmmoPanel/Reloading"));
+  EXPECT_EQ(text("Canvas/Controls/AmmoPanel/Count"), "5 / 35");
+}
+
+// The night levels (those with street lamps) darken the sky, the fog and the ambient light; the
+// other levels keep the scene's dusk.
+TEST(GameContent, NightLevelsHaveADarkSkyAndFog) {
+  float dusk = 0;
+  for (const int levelNo : {1, 2, 6}) {
+    SCOPED_TRACE(levelNo);
+    GameRun run(levelNo, 1);
+    ASSERT_TRUE(run.loaded);
+    run.tw.frames(2);
+    const ns::RenderSettings& r = run.tw.world.renderSettings();
+    const float sky = r.clearColor.r + r.clearColor.g + r.clearColor.b;
+    EXPECT_TRUE(r.fog);
+    if (levelNo == 1) {
+      dusk = sky;
+      continue;
+    }
+    EXPECT_LT(sky, dusk / 2) << "a night sky";
+    EXPECT_LT(r.fogColor.r + r.fogColor.g + r.fogColor.b, dusk / 2);
+    EXPECT_LT(r.ambientLight.r + r.ambientLight.g + r.ambientLight.b, 0.4f);
+  }
 }
 
 class EveryRifle : public ::testing::TestWithParam<int> {};

@@ -13,9 +13,11 @@
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/SettingsService.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
 #include "player/CamController.h"
+#include "support/TempPath.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -199,9 +201,69 @@ TEST_F(SdlEvents, InAMissionTheMouseIsCapturedWhilePlayingAndFiresAndZooms) {
     tw.frames(1);
   }
 
+  // The touch screen's circles hide while the mouse and keyboard play, and show for a touch.
+  const ns::GameObject& fire = *GameUiManager::instance->touchControls.at(0);
+  EXPECT_FALSE(fire.activeSelf()) << "hidden under the mouse";
+  SDL_Event finger{};
+  finger.tfinger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 5;
+  finger.tfinger.x = 0.9f;
+  finger.tfinger.y = 0.2f;
+  finger.tfinger.windowID = id_;
+  push(finger);
+  tw.frames(1);
+  EXPECT_TRUE(fire.activeSelf()) << "shown for a touch";
+  finger.tfinger.type = SDL_FINGERUP;
+  push(finger);
+  tw.frames(1);
+  motion(3, 0);
+  tw.frames(1);
+  EXPECT_FALSE(fire.activeSelf()) << "hidden again once the mouse moves";
+
   tw.world.find("Canvas/ResultPage")->setActive(true);
   tw.frames(1);
   EXPECT_FALSE(controls.captured()) << "free on the result page";
+}
+
+// F11 and Alt+Enter toggle the full screen: the setting changes and is written to the player's file
+// (the settings follower then puts the window in that state).
+TEST_F(SdlEvents, F11AndAltEnterToggleFullscreenAndTheSettingIsSaved) {
+  nstest::TestWorld tw;
+  tw.world.addSystem(std::make_unique<ns::Input>(std::make_unique<SdlInput>()));
+  auto* sdl = dynamic_cast<SdlInput*>(tw.world.system<ns::Input>()->backend());
+  const auto file = nstest::tempPath("fullscreen-settings") / "settings.json";
+  auto& service = tw.world.addSystem(std::make_unique<ns::SettingsService>(file, Settings{}));
+  tw.world.addSystem(std::make_unique<DesktopControls>(sdl, Settings{}));
+  auto key = [&](SDL_Scancode code, SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.key = {static_cast<Uint32>(down ? SDL_KEYDOWN : SDL_KEYUP),
+             0,
+             id_,
+             static_cast<Uint8>(down),
+             0,
+             0,
+             0,
+             {code, sym, 0, 0}};
+    push(e);
+  };
+  key(SDL_SCANCODE_F11, SDLK_F11, true);
+  tw.frames(1);
+  key(SDL_SCANCODE_F11, SDLK_F11, false);
+  tw.frames(1);
+  EXPECT_TRUE(service.settings().fullscreen);
+  EXPECT_TRUE(loadSettings(file).fullscreen) << "the setting follows";
+  key(SDL_SCANCODE_LALT, SDLK_LALT, true);
+  tw.frames(1);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  tw.frames(1);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, false);
+  key(SDL_SCANCODE_LALT, SDLK_LALT, false);
+  tw.frames(1);
+  EXPECT_FALSE(service.settings().fullscreen);
+  EXPECT_FALSE(loadSettings(file).fullscreen);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);  // Enter alone does nothing
+  tw.frames(1);
+  EXPECT_FALSE(service.settings().fullscreen);
 }
 
 }  // namespace

@@ -26,13 +26,11 @@ TEST(Reliability, ASecondGameOnTheSameProfileSaysSoAndExitsWithOne) {
   long pid = 0;
   ASSERT_EQ(std::fscanf(first, "%ld", &pid), 1);
   ::pclose(first);
-  // The first game holds the folder once its lock file exists and a second start is refused (polled for
-  // up to 30 s: a loaded machine can take seconds to start the first one).
-  nstest::ProcessResult second;
-  for (int tries = 0; tries < 600 && second.exitCode != 1; ++tries) {
-    ::usleep(50000);
-    second = nstest::runCommand(headless(profile) + " --frames 1");
-  }
+  // The first game writes its settings once it holds the folder (waited for up to 30 s: a loaded
+  // machine can take seconds to start it). Polling with second starts instead would race: one
+  // could take the folder before the first game does.
+  for (int tries = 0; tries < 600 && !fs::exists(profile / "settings.json"); ++tries) ::usleep(50000);
+  const auto second = nstest::runCommand(headless(profile) + " --frames 1");
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   EXPECT_EQ(second.exitCode, 1) << second.output;
   EXPECT_NE(second.output.find("another game is using the profile folder " + profile.string()), std::string::npos)

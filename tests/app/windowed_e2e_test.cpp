@@ -204,6 +204,81 @@ TEST(WindowedEndToEnd, BriefingScopeAndResultPagesAreDrawnAndDiffer) {
   EXPECT_GT(differingShare(scope, &result), 0.05);
 }
 
+/// Mean colour of a small square of the frame around `at` (pixels, origin bottom-left).
+ns::Color meanAround(const ns::FrameImage& f, ns::Vec2 at) {
+  ns::Color sum{0, 0, 0, 0};
+  int n = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx, ++n) {
+      const ns::Color p = f.pixel(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+      sum.r += p.r, sum.g += p.g, sum.b += p.b;
+    }
+  return {sum.r / static_cast<float>(n), sum.g / static_cast<float>(n), sum.b / static_cast<float>(n), 1};
+}
+
+TEST(WindowedEndToEnd, TheFrontEndPagesAreDrawnAndDiffer) {
+  if (!std::getenv(kChildFlag)) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is missing (scripts/setup installs xvfb and xauth)";
+    const auto r = rerunUnderXvfb("WindowedEndToEnd.TheFrontEndPagesAreDrawnAndDiffer");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
+    for (const char* name : {"menu.png", "settings.png", "guns.png", "missions.png", "loading.png", "pause.png"})
+      EXPECT_TRUE(fs::exists(artifacts() / name)) << name;
+    return;
+  }
+  nstest::TestWorld tw(nstest::gameAssets(), 7);
+  auto& store = tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+  store.setInt("isLevelUnlocked", 2);
+  store.setInt("totalCoins", 420);
+  ns::installEngineServices(tw.world);
+  Shots shots(tw.world);
+  ASSERT_TRUE(shots.ok());
+  ASSERT_TRUE(tw.world.scenes().loadBuildList());
+  ASSERT_TRUE(tw.world.scenes().loadNow("StartScene"));
+  nstest::MissionDriver play(tw);
+  auto reach = [&](const char* scene, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60) && tw.world.scenes().activeName() != scene; ++i) tw.frames(1);
+    return tw.world.scenes().activeName() == scene;
+  };
+  ASSERT_TRUE(reach("MenuScene", 2));
+  tw.seconds(0.5f);
+  const ns::FrameImage menu = shots.take("menu.png");
+  play.tap("Canvas/MainMenuPage/SettingsButton");
+  const ns::FrameImage settings = shots.take("settings.png");
+  play.tap("Canvas/SettingsPage/BackButton");
+  play.tap("Canvas/MainMenuPage/GunsButton");
+  play.tap("Canvas/GunPage/NextButton");  // the second rifle, with its price
+  const ns::FrameImage guns = shots.take("guns.png");
+  tw.world.find("UpgradeSet")->setActive(false);
+  const ns::FrameImage gunsWithoutSet = shots.take("guns-without-set.png");
+  tw.world.find("UpgradeSet")->setActive(true);
+  EXPECT_GT(differingShare(guns, &gunsWithoutSet), 0.03) << "the 3D gun is drawn beside the page";
+  play.tap("Canvas/GunPage/SelectButton");
+  const ns::FrameImage missions = shots.take("missions.png");
+  const ns::Color open = meanAround(missions, play.centreOf("Canvas/MissionPage/Levels/Level2") - ns::Vec2(70, 0));
+  const ns::Color locked = meanAround(missions, play.centreOf("Canvas/MissionPage/Levels/Level3") - ns::Vec2(70, 0));
+  EXPECT_GT(std::abs(open.r - locked.r) + std::abs(open.g - locked.g) + std::abs(open.b - locked.b), 0.3f)
+      << "open and locked levels look different";
+  play.tap("Canvas/MissionPage/Levels/Level1");
+  ASSERT_TRUE(reach("InGame", 1));
+  tw.seconds(0.5f);
+  const ns::FrameImage loading = shots.take("loading.png");
+  ASSERT_TRUE(reach("GameScene", 10));
+  tw.seconds(1.5f);
+  play.tap("Canvas/Briefing/StartButton");
+  tw.seconds(1.5f);
+  play.tap("Canvas/Controls/PauseButton");
+  ASSERT_TRUE(tw.world.find("Canvas/PausePage")->activeInHierarchy());
+  const ns::FrameImage pause = shots.take("pause.png");
+
+  const std::vector<const ns::FrameImage*> all = {&menu, &settings, &guns, &missions, &loading, &pause};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_GT(differingShare(*all[i], nullptr), 0.02) << "frame " << i << " is not blank";
+    for (std::size_t j = i + 1; j < all.size(); ++j)
+      EXPECT_GT(differingShare(*all[i], all[j]), 0.02) << "frames " << i << " and " << j << " differ";
+  }
+}
+
 /// Pixels of the bullet's brass in the middle of the frame, where the follow camera keeps it.
 int brassNearTheCentre(const ns::FrameImage& f) {
   int n = 0;

@@ -49,6 +49,20 @@ TEST(ResultPage, AWonMissionPaysTheRewardOfTheLevelPlayedAndShowsTheTotal) {
   EXPECT_EQ(activeIcons(s), 1);
 }
 
+// A balance a reward would carry past 32 bits is kept as it is (the store refuses the sum), not wrapped.
+TEST(ResultPage, ARewardThatWouldOverflowTheBalanceLeavesItAsItWas) {
+  MissionScene s;
+  raycastfire shots;
+  s.store().setInt("currentlevel", 1);
+  s.store().setInt("isLevelUnlocked", 2);
+  s.store().setInt("totalCoins", 2147483600);
+  finish(s, {12, 12, 0}, shots);
+  GameController::isLevelComplete = true;
+  s.hud().ShowResultPage();
+  EXPECT_EQ(GameEnums::totalCoins(s.store()), 2147483600);
+  EXPECT_EQ(s.store().getInt("isLevelUnlocked"), 3) << "the rest of the win still counts";
+}
+
 TEST(ResultPage, ALostMissionPaysNothingAndUnlocksNothing) {
   MissionScene s;
   raycastfire shots;

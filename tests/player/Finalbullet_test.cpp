@@ -186,13 +186,15 @@ TEST(Finalbullet, ASecondStartInTheSameVisitDoesNothingWhicheverPathCameFirst) {
   ASSERT_TRUE(k.bullet->started());
   EXPECT_TRUE(CharacterController::Obj->Finalbulletnow);  // the player is immune and the controller refuses
   k.tw.seconds(1);
-  const float speed = k.bullet->currentSpeed();
   const ns::Vec3 at = k.bulletObj.transform().position();
+  ASSERT_GT(k.bullet->Followcamera->fieldOfView, 15);
   k.set.setActive(false);
   k.set.setActive(true);
   k.start();
-  EXPECT_GE(k.bullet->currentSpeed(), speed);  // not reset to the start
+  // A start again would put the bullet back at the aim point and the lens back at 15 degrees.
+  EXPECT_GT(k.bullet->Followcamera->fieldOfView, 15);
   EXPECT_GE(k.bulletObj.transform().position().z, at.z);
+  EXPECT_GT(at.z, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "missions/AmmoDisplay.h"
 #include "missions/GameUiManager.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UIText.h"
 #include "player/RayCastFire_Assault.h"
 #include "support/TestWorld.h"
 
@@ -138,6 +140,25 @@ TEST(Shooter_Assault, ReloadFillsAtOnceAndRunsItsPhasesUntilFiringResumesAt175Se
   // Two chained timed calls and the next update: 1.75 s, late by at most three 60 fps frames.
   EXPECT_GE(a.world.time().time - began, 1.75f - 1e-4f);
   EXPECT_LE(a.world.time().time - began, 1.75f + 3 / 60.0f + 1e-4f);
+}
+
+TEST(Shooter_Assault, TheHudShowsMagazineAndReserveAndTheReloadUntilFiringResumes) {
+  Assault a;
+  ns::GameObject& hud = a.world.createObject("Ammo");
+  auto& display = hud.addComponent<AmmoDisplay>();
+  display.ammoText = &a.world.createObject("Text", &hud).addComponent<ns::UIText>();
+  display.reloadIndicator = &a.world.createObject("Reloading", &hud);
+  a.build(1, 50);
+  EXPECT_EQ(display.ammoText->text, "1 / 50");
+  GameUiManager::Enableshoot = true;
+  a.tw.frames(1);  // the last round: the reload begins and refills at once
+  GameUiManager::Enableshoot = false;
+  EXPECT_EQ(display.ammoText->text, "20 / 30");
+  EXPECT_TRUE(display.reloadIndicator->activeSelf());
+  a.tw.seconds(1.6f);
+  EXPECT_TRUE(display.reloadIndicator->activeSelf()) << "the magazine is still going in";
+  a.tw.seconds(0.3f);
+  EXPECT_FALSE(display.reloadIndicator->activeSelf());
 }
 
 TEST(Shooter_Assault, AShortReserveFillsTheMagazineWithWhatIsLeft) {

@@ -5,6 +5,8 @@
 #include "frontend/PageHandler.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
+#include "platform/net/Downloads.h"
+#include "platform/net/ScriptedNet.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Sprite.h"
 #include "promo/AdScript.h"
@@ -80,6 +82,32 @@ TEST_F(StartUp, TheMenuAdCheckOpensTheMenuAtOnceWithItsPictureAndEightSecondsLat
     tw.seconds(1.3f);
     EXPECT_TRUE(ads.MenuAd->activeSelf()) << "the menu ad follows the menu";
     EXPECT_TRUE(ads.MenuAdImage->sprite) << "the dummy stands in for a missing picture";
+    tw.world.destroy(ads.gameObject());
+    tw.world.scenes().load("InGame");
+    tw.frames(1);
+  }
+}
+
+TEST_F(StartUp, TheHandOverWaitsForTheMenuAdOnlyWhenTheNetworkIsUpAndTheMenuAdIsOn) {
+  auto& net = tw.world.addSystem(std::make_unique<ns::Downloads>(std::make_unique<ns::ScriptedNet>()));
+  struct Case {
+    bool offline;
+    int menuAdActive;
+    bool menuAtOnce;
+  };
+  for (const Case& c : {Case{false, 1, false}, Case{true, 1, true}, Case{false, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.offline) + " " + std::to_string(c.menuAdActive));
+    net.setOffline(c.offline);
+    auto root = tw.world.createDetached("StartUp");
+    root->addComponent<KeepAcrossScenes>();
+    auto& ads = root->addComponent<AdScript>();
+    auto& reader = root->addComponent<OrvexXMLReader>();
+    reader.XMLLink = "https://config.example/AdsetupXML.xml";
+    reader.MenuAdActive = c.menuAdActive;  // as a read document would leave it
+    tw.world.attach(std::move(root));
+    tw.frames(3);
+    EXPECT_EQ(tw.world.scenes().activeName() == "MenuScene", c.menuAtOnce);
+    EXPECT_EQ(ads.isInvoking("CheckMenuAd"), !c.menuAtOnce);
     tw.world.destroy(ads.gameObject());
     tw.world.scenes().load("InGame");
     tw.frames(1);

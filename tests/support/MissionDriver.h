@@ -6,12 +6,13 @@
 
 #include "enemies/ZombieBehaviour.h"
 #include "missions/GameController.h"
-#include "player/CamController.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/RectTransform.h"
+#include "player/CamController.h"
 #include "support/TestWorld.h"
 
 namespace nstest {
@@ -23,7 +24,7 @@ class MissionDriver {
   ns::Vec2 centreOf(const char* path) const {
     auto* obj = tw_.world.find(path);
     return obj && obj->getComponent<ns::RectTransform>() ? obj->getComponent<ns::RectTransform>()->screenRect().center()
-                                                          : ns::Vec2(-1);
+                                                         : ns::Vec2(-1);
   }
   /// Presses and releases at the centre of a control, a frame apart.
   void tap(const char* path, int finger = 1) {
@@ -65,7 +66,8 @@ class MissionDriver {
   /// The zombie whose collider the aim point's ray hits now, or nullptr.
   ZombieBehaviour* inSights(const ns::GameObject& aim) const {
     ns::RaycastHit hit;
-    if (!tw_.world.system<ns::PhysicsWorld>()->raycast(aim.transform().position(), aim.transform().forward(), hit, 1000))
+    if (!tw_.world.system<ns::PhysicsWorld>()->raycast(aim.transform().position(), aim.transform().forward(), hit,
+                                                       1000))
       return nullptr;
     return hit.colliderObject ? hit.colliderObject->getComponentInParent<ZombieBehaviour>() : nullptr;
   }
@@ -80,6 +82,52 @@ class MissionDriver {
       if (dist < bestDistance) bestDistance = dist, best = z;
     }
     return best;
+  }
+
+  /// Where a player aims: the lower torso (the arms reach out in front of the chest), or the skull of
+  /// a head on a stake.
+  static ns::Vec3 aimPointOf(ZombieBehaviour& z) {
+    for (ns::Collider* c : z.gameObject().getComponentsInChildren<ns::Collider>()) {
+      const std::string& tag = c->gameObject().tag();
+      if (tag == "Body")
+        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
+      if (z.thisIsHead && tag == "Head") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
+    }
+    return z.transform().position() + ns::Vec3(0, 1.2f, 0);
+  }
+
+  /// Aims at `target` by view drags and presses fire once it is in the sights; false when it never was.
+  bool shootAt(ZombieBehaviour& target) {
+    const ns::GameObject* aim = tw_.world.find("Player/MainCamera/AimPoint");
+    dragToward(aimPointOf(target));
+    for (int settle = 0; settle < 90 && inSights(*aim) != &target; ++settle) tw_.frames(1);
+    if (inSights(*aim) != &target) return false;
+    holdDown("Canvas/Controls/FireButton");
+    tw_.frames(4);
+    letGo();
+    return true;
+  }
+
+  bool resultShown() const {
+    auto* page = tw_.world.find("Canvas/ResultPage");
+    return page && page->activeInHierarchy();
+  }
+
+  /// Shoots the nearest zombie again and again until the result page opens; returns the shots fired.
+  int playToTheEnd() {
+    int shots = 0;
+    for (int attempt = 0; attempt < 400 && !resultShown(); ++attempt) {
+      ZombieBehaviour* target = nearestLiveZombie();
+      if (!target) {  // between waves, or the result page is on its way
+        tw_.seconds(0.5f);
+        continue;
+      }
+      if (!shootAt(*target)) continue;
+      ++shots;
+      for (int wait = 0; wait < 40 && !target->dead(); ++wait) tw_.frames(1);
+    }
+    tw_.seconds(3.5f);
+    return shots;
   }
 
   static constexpr int kLookFinger = 3;

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "RunLog.h"
+#include "frontend/GunSelection.h"
+#include "frontend/MissionSelection.h"
+#include "frontend/PageHandler.h"
 #include "missions/GameController.h"
 #include "missions/GameEnums.h"
 #include "missions/GameUiManager.h"
@@ -19,8 +24,16 @@ namespace {
 constexpr const char* kStartOp = "GameUiManager.StartTheGame";
 constexpr const char* kZoomOp = "GameUiManager.CheckZoomstatus";
 constexpr const char* kFireOp = "GameUiManager.Shootnow";
-// Until the menu pages exist, the next mission is the game scene reloaded at the next level.
+// A run started in the game scene plays on by reloading it at the next level.
 constexpr const char* kGameScene = "GameScene";
+constexpr const char* kMenuScene = "MenuScene";
+constexpr const char* kGunsOp = "PageHandler.Upgrade_Open";
+constexpr const char* kNextGunOp = "GunSelection.NextClicked";
+constexpr const char* kPrevGunOp = "GunSelection.PreviousClicked";
+constexpr const char* kBuyOp = "GunSelection.BuyClick";
+constexpr const char* kSelectOp = "GunSelection.SelectClick";
+constexpr const char* kLevelOp = "MissionSelection.LevelSelected";
+constexpr const char* kMenuOp = "CommonClickEvents.OpenMenuPage";
 
 constexpr int kPressFinger = 1;
 constexpr int kFireFinger = 2;
@@ -32,6 +45,8 @@ constexpr double kStartLimit = 10;     // s from the tap to play beginning
 constexpr double kMissionLimit = 600;  // s of play before the bot gives up on a mission
 constexpr double kResultPause = 2;     // s the result page is looked at
 constexpr double kLoadLimit = 30;      // s for the next scene to load
+constexpr double kPageLimit = 30;      // s for a menu page to show and take its presses
+constexpr double kPageLook = 0.3;      // s a menu page is looked at before each press
 constexpr double kTargetLimit = 8;     // s to bring the crosshair onto one zombie before passing it over
 constexpr double kSkipFor = 4;         // s a zombie that could not be aimed at is passed over
 constexpr double kFireHold = 0.1;      // s the fire control is held for one shot
@@ -51,6 +66,35 @@ bool automaticInHand() {
 bool resultShown() {
   const ResultPage* page = ResultPage::instance.get();
   return page && page->gameObject().activeInHierarchy();
+}
+
+bool shown(const ns::Component* page) { return page && page->gameObject().activeInHierarchy(); }
+
+// The gun the bot wants on the gun page for `level`: the automatic rifle for the level built for it
+// when it owns or can buy it; otherwise the most expensive sniper rifle it can buy while keeping as
+// much again in hand (so it saves up for the automatic rifle), else the best sniper rifle it owns.
+int wantedGun(const GunSelection& guns, int balance, int level) {
+  const auto owned = [&](int i) {
+    return static_cast<std::size_t>(i) < guns.gunBoughtString.size() &&
+           guns.gunBoughtString[static_cast<std::size_t>(i)] == '1';
+  };
+  const auto cost = [&](int i) {
+    return static_cast<std::size_t>(i) < guns.gunCost.size() ? guns.gunCost[static_cast<std::size_t>(i)] : 0;
+  };
+  const int count = static_cast<int>(guns.gunsArray.size());
+  const int automatic = kAssaultRifleGun - 1;
+  if (level == kAssaultRifleLevel && automatic < count && (owned(automatic) || cost(automatic) <= balance))
+    return automatic;
+  int bestOwned = 0;
+  int toBuy = -1;
+  for (int i = 0; i < std::min(count, automatic); ++i) {
+    if (owned(i)) {
+      bestOwned = i;
+    } else if (2 * cost(i) <= balance && (toBuy < 0 || cost(i) >= cost(toBuy))) {
+      toBuy = i;
+    }
+  }
+  return toBuy >= 0 ? toBuy : bestOwned;
 }
 
 bool onScreen(ns::Vec2 p, ns::Vec2 size) { return p.x >= 0 && p.y >= 0 && p.x <= size.x && p.y <= size.y; }
@@ -87,6 +131,8 @@ Driver::Status Autoplay::frame(Frame& f, const RunLog& log) {
   if (!begun_) {
     begun_ = true;
     phaseSince_ = f.now;
+    menuLoop_ = f.world.scenes().activeName() != kGameScene;
+    if (menuLoop_) phase_ = Phase::Menu;
     installLevelHook(f.world);
   }
   if (gesture_) {
@@ -97,6 +143,14 @@ Driver::Status Autoplay::frame(Frame& f, const RunLog& log) {
     return Status::Running;
   }
   switch (phase_) {
+    case Phase::Menu:
+      return menu(f);
+    case Phase::GunPage:
+      return gunPage(f);
+    case Phase::MissionPage:
+      return missionPage(f);
+    case Phase::ToGame:
+      return toGame(f);
     case Phase::Briefing:
       return briefing(f);
     case Phase::Starting:
@@ -110,6 +164,7 @@ Driver::Status Autoplay::frame(Frame& f, const RunLog& log) {
     case Phase::Playing:
       return playing(f, log);
     case Phase::Result:
+      return menuLoop_ ? backToMenu(f) : nextMission(f, log);
     case Phase::Loading:
       return nextMission(f, log);
   }
@@ -140,7 +195,7 @@ Driver::Status Autoplay::playing(Frame& f, const RunLog&) {
   if (resultShown()) {
     turner_.lift(f.input);
     target_.reset();
-    if (++played_ >= missions_) return Status::Finished;
+    if (++played_ >= missions_ && !menuLoop_) return Status::Finished;
     enter(Phase::Result, f.now);
     return Status::Running;
   }
@@ -159,8 +214,8 @@ Driver::Status Autoplay::playing(Frame& f, const RunLog&) {
   return hunt(f);
 }
 
-Driver::Status Autoplay::press(Frame& f, const char* op, double seconds, int finger) {
-  gesture_ = std::make_unique<PressControl>(op, std::nullopt, seconds, finger);
+Driver::Status Autoplay::press(Frame& f, const char* op, double seconds, int finger, std::optional<ns::OpArg> arg) {
+  gesture_ = std::make_unique<PressControl>(op, std::move(arg), seconds, finger);
   if (gesture_->step(f) == Progress::Failed) return fail(missionName() + ": " + gesture_->failure());
   return Status::Running;
 }
@@ -219,6 +274,72 @@ Driver::Status Autoplay::nextMission(Frame& f, const RunLog& log) {
     return fail(fmt::format("{}: the scene '{}' cannot be loaded", missionName(), kGameScene));
   enter(Phase::Loading, f.now);
   return Status::Running;
+}
+
+// The main menu, after the start-up or a mission: on to the gun page (or done after the last mission).
+Driver::Status Autoplay::menu(Frame& f) {
+  const bool menuUp = f.world.scenes().activeName() == kMenuScene && PageHandler::instance &&
+                      PageHandler::instance->menuPage && PageHandler::instance->menuPage->activeInHierarchy();
+  if (!menuUp || f.now - phaseSince_ < kPageLook) {
+    if (f.now - phaseSince_ > kPageLimit)
+      return fail(fmt::format("{}: the main menu did not show within {} s", missionName(), kPageLimit));
+    return Status::Running;
+  }
+  if (played_ >= missions_) return Status::Finished;
+  enter(Phase::GunPage, f.now);
+  return press(f, kGunsOp, 0, kPressFinger);
+}
+
+// One press per look: step towards the wanted gun, buy it when it is not owned, then select.
+Driver::Status Autoplay::gunPage(Frame& f) {
+  const GunSelection* guns = GunSelection::_instance.get();
+  if (!shown(guns) || f.now - phaseSince_ < kPageLook) {
+    if (f.now - phaseSince_ > kPageLimit)
+      return fail(fmt::format("{}: the gun page did not show within {} s", missionName(), kPageLimit));
+    return Status::Running;
+  }
+  phaseSince_ = f.now;
+  const auto* store = f.world.system<ns::KeyValueStore>();
+  // The mission page opens the highest open level next.
+  const int level = store ? store->getInt(GameSavedData::isLevelUnlocked, 1) : 1;
+  const int wanted = wantedGun(*guns, store ? GameSavedData::totalCoins(*store) : 0, level);
+  if (guns->gunIndex < wanted) return press(f, kNextGunOp, 0, kPressFinger);
+  if (guns->gunIndex > wanted) return press(f, kPrevGunOp, 0, kPressFinger);
+  if (guns->buyBtn && guns->buyBtn->activeInHierarchy()) return press(f, kBuyOp, 0, kPressFinger);
+  enter(Phase::MissionPage, f.now);
+  return press(f, kSelectOp, 0, kPressFinger);
+}
+
+Driver::Status Autoplay::missionPage(Frame& f) {
+  const MissionSelection* missions = MissionSelection::_instance.get();
+  if (!shown(missions) || f.now - phaseSince_ < kPageLook) {
+    if (f.now - phaseSince_ > kPageLimit)
+      return fail(fmt::format("{}: the mission page did not show within {} s", missionName(), kPageLimit));
+    return Status::Running;
+  }
+  const auto* store = f.world.system<ns::KeyValueStore>();
+  const int open = store ? store->getInt(GameSavedData::isLevelUnlocked, 1) : 1;
+  const int level = std::clamp(open, 1, std::max(1, static_cast<int>(missions->levelImages.size())));
+  enter(Phase::ToGame, f.now);
+  return press(f, kLevelOp, 0, kPressFinger, level);
+}
+
+// Through the loading screen into the mission.
+Driver::Status Autoplay::toGame(Frame& f) {
+  if (f.world.scenes().activeName() == kGameScene) {
+    startSeen_.reset();
+    enter(Phase::Briefing, f.now);
+  } else if (f.now - phaseSince_ > kLoadLimit) {
+    return fail(
+        fmt::format("{}: the game scene was not open within {} s of choosing the level", missionName(), kLoadLimit));
+  }
+  return Status::Running;
+}
+
+Driver::Status Autoplay::backToMenu(Frame& f) {
+  if (f.now - phaseSince_ < kResultPause) return Status::Running;
+  enter(Phase::Menu, f.now);
+  return press(f, kMenuOp, 0, kPressFinger);
 }
 
 void Autoplay::stop(ns::ScriptedInput& input) {

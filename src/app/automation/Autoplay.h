@@ -1,9 +1,13 @@
 #pragma once
 // The bot of --autoplay: plays missions through the same inputs as a person. It taps the
 // briefing's start button, scopes in, turns the view onto the nearest zombie in clear view, fires
-// with the fire control (short bursts with the automatic rifle), waits out a kill cam, and after
-// each result starts the next open level: the level built for the automatic rifle with that rifle,
-// every other one with the gun the run started with.
+// with the fire control (short bursts with the automatic rifle), waits out a kill cam, and after each
+// result starts the next open level. Started at the menu (the start-up scene), it goes through the
+// front end as a player does: on the gun page it takes the automatic rifle for the level built for it
+// (buying it when it can), otherwise buys the most expensive sniper rifle it can afford with as much
+// again left over, and selects it; on the mission page it picks the highest open level, and from the
+// result page it goes back to the menu. Started in the game scene, it reloads the scene at the next
+// level, with the automatic rifle on the level built for it and the run's first gun elsewhere.
 #include <memory>
 #include <optional>
 
@@ -20,19 +24,25 @@ class Autoplay : public Driver {
   void stop(ns::ScriptedInput& input) override;
 
  private:
-  enum class Phase { Briefing, Starting, Playing, Result, Loading };
+  enum class Phase { Menu, GunPage, MissionPage, ToGame, Briefing, Starting, Playing, Result, Loading };
   Status briefing(Frame& f);
   Status playing(Frame& f, const RunLog& log);
   Status nextMission(Frame& f, const RunLog& log);
+  Status menu(Frame& f);
+  Status gunPage(Frame& f);
+  Status missionPage(Frame& f);
+  Status toGame(Frame& f);
+  Status backToMenu(Frame& f);
   Status hunt(Frame& f);
   /// Starts pressing the control bound to `op` and steps it once.
-  Status press(Frame& f, const char* op, double seconds, int finger);
+  Status press(Frame& f, const char* op, double seconds, int finger, std::optional<ns::OpArg> arg = std::nullopt);
   void enter(Phase p, double now);
   void installLevelHook(ns::World& world);
   std::string missionName() const;
 
   int missions_;
   int played_ = 0;
+  bool menuLoop_ = false;  // the run began in the front end: missions are chosen in the menu
   Phase phase_ = Phase::Briefing;
   double phaseSince_ = 0;
   bool begun_ = false;

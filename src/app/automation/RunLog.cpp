@@ -24,6 +24,19 @@ std::string pathBelow(const ns::GameObject& obj, const ns::GameObject& top) {
   return path;
 }
 
+RunLog::Json profileJson(const ns::World& world) {
+  RunLog::Json profile = RunLog::Json::object();
+  if (const auto* store = world.system<ns::KeyValueStore>()) {
+    for (const auto& e : store->entries()) {
+      if (e.isInt)
+        profile[e.key] = e.intValue;
+      else
+        profile[e.key] = e.stringValue;
+    }
+  }
+  return profile;
+}
+
 }  // namespace
 
 double rounded(double v) { return std::round(v * 1000.0) / 1000.0; }
@@ -50,7 +63,7 @@ void RunLog::observe(ns::World& world, double now) {
   std::vector<ns::GameEvent> arrived;
   arrived.swap(*inbox_);
   for (const ns::GameEvent& e : arrived) take(e, now);
-  if (!missions_.empty() && level_) observeResultPage(missions_.back());
+  if (!missions_.empty() && level_) observeResultPage(world, missions_.back());
 }
 
 void RunLog::observeMission(ns::World& world) {
@@ -75,9 +88,11 @@ void RunLog::observeMission(ns::World& world) {
   }
 }
 
-void RunLog::observeResultPage(MissionRecord& m) {
+void RunLog::observeResultPage(const ns::World& world, MissionRecord& m) {
   const ns::GameObject* page = resultPage();
   if (!page) return;
+  // The profile as the result page left it: the reward paid and the next level opened.
+  if (!m.resultShown) m.profile = profileJson(world);
   m.resultShown = true;
   m.resultTexts.clear();
   for (const ns::UIText* t : page->getComponentsInChildren<ns::UIText>())
@@ -102,11 +117,19 @@ void RunLog::take(const ns::GameEvent& e, double now) {
     record(now, "share_sent", {{"channel", share->channel}});
   } else if (const auto* popup = std::get_if<ns::event::PopupOpened>(&e)) {
     record(now, "popup_opened", {{"popup", popup->popup}});
+  } else if (const auto* page = std::get_if<ns::event::PageOpened>(&e)) {
+    record(now, "page_opened", {{"page", page->page}});
+  } else if (const auto* bought = std::get_if<ns::event::GunBought>(&e)) {
+    record(now, "gun_bought", {{"gun", bought->gun}, {"price", bought->price}});
+  } else if (const auto* gun = std::get_if<ns::event::GunSelected>(&e)) {
+    record(now, "gun_selected", {{"gun", gun->gun}});
+  } else if (const auto* chosen = std::get_if<ns::event::LevelSelected>(&e)) {
+    record(now, "level_selected", {{"level", chosen->level}});
   } else if (const auto* killcam = std::get_if<ns::event::KillcamStarted>(&e)) {
     const int level = missions_.empty() ? 0 : missions_.back().level;
     record(now, "killcam_started", {{"level", level}, {"target", killcam->target}});
   }
-  // Kills, page changes and the rest stay out of the report: its missions already count them.
+  // Kills and the rest stay out of the report: its missions already count them.
 }
 
 // A mission's first outcome stands; one told again after its result page (a bite after the win)
@@ -125,20 +148,7 @@ RunLog::Json missionJson(const MissionRecord& m) {
   RunLog::Json texts = RunLog::Json::object();
   for (const auto& [path, text] : m.resultTexts) texts[path] = text;
   return {{"level", m.level}, {"gun", m.gun},         {"outcome", m.outcome}, {"reason", m.reason},
-          {"kills", m.kills}, {"targets", m.targets}, {"resultTexts", texts}};
-}
-
-RunLog::Json profileJson(const ns::World& world) {
-  RunLog::Json profile = RunLog::Json::object();
-  if (const auto* store = world.system<ns::KeyValueStore>()) {
-    for (const auto& e : store->entries()) {
-      if (e.isInt)
-        profile[e.key] = e.intValue;
-      else
-        profile[e.key] = e.stringValue;
-    }
-  }
-  return profile;
+          {"kills", m.kills}, {"targets", m.targets}, {"resultTexts", texts}, {"profileAfter", m.profile}};
 }
 
 }  // namespace

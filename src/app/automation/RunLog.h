@@ -29,6 +29,8 @@ struct MissionRecord {
   /// The result page's texts by path below the page, in tree order.
   std::vector<std::pair<std::string, std::string>> resultTexts;
   bool resultShown = false;
+  /// The profile store when the result page first showed (the reward paid, the next level opened).
+  nlohmann::ordered_json profile = nlohmann::ordered_json::object();
 };
 
 class RunLog {
@@ -53,7 +55,7 @@ class RunLog {
 
  private:
   void observeMission(ns::World& world);
-  void observeResultPage(MissionRecord& m);
+  void observeResultPage(const ns::World& world, MissionRecord& m);
   void take(const ns::GameEvent& e, double now);
   void takeOutcome(const char* type, int level, double now, const std::string& reason = {});
 

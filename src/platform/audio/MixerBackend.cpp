@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/detail/AudioBackend.h"
+#include "platform/audio/detail/MasterLimiter.h"
 #include "platform/core/HandlePool.h"
 #include "platform/core/Log.h"
 
@@ -23,6 +24,9 @@ constexpr int kInitialChannels = 32;
 constexpr int kMaxChannels = 256;
 // Converted clips no voice plays are dropped past this: random pitches make one copy per pitch.
 constexpr std::size_t kCacheBytes = 2u << 20;
+// The master mix never goes past -1 dBFS; after a loud peak it recovers over 50 ms.
+constexpr float kCeiling = 0.891f;
+constexpr float kRelease = 0.05f;
 
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -46,8 +50,11 @@ class MixerBackend : public AudioBackend {
     frameBytes_ = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format_) / 8 * channels_);
     channelCount_ = Mix_AllocateChannels(kInitialChannels);
     driver_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?";
+    limiter_ = std::make_unique<MasterLimiter>(kCeiling, kRelease, freq_);
+    if (format_ == AUDIO_S16SYS) Mix_SetPostMix(&MixerBackend::limit, this);
   }
   ~MixerBackend() override {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     voices_ = {};
     Mix_CloseAudio();
@@ -57,6 +64,13 @@ class MixerBackend : public AudioBackend {
   MixerBackend& operator=(const MixerBackend&) = delete;
 
   std::string name() const override { return "sdl:" + driver_; }
+
+  // Runs on the mixer's thread, on each mixed buffer; only it touches the limiter.
+  static void limit(void* self, Uint8* stream, int bytes) {
+    auto& me = *static_cast<MixerBackend*>(self);
+    const auto frames = static_cast<std::size_t>(bytes) / me.frameBytes_;
+    me.limiter_->process(reinterpret_cast<std::int16_t*>(stream), frames, me.channels_);
+  }
   bool hasDevice() const override { return true; }
 
   AudioVoice start(const std::shared_ptr<const AudioClip>& clip, float offset, bool loop, float pitch,
@@ -199,6 +213,7 @@ class MixerBackend : public AudioBackend {
   int channels_ = 2;
   std::size_t frameBytes_ = 4;
   std::string driver_;
+  std::unique_ptr<MasterLimiter> limiter_;
   bool allPaused_ = false;
   HandlePool<Slot> voices_;  // index = mixer channel
   int channelCount_ = 0;

@@ -181,6 +181,38 @@ void Input::buildTouches() {
   }
 }
 
+const std::vector<std::pair<std::string, Key>>& Input::keyActions() {
+  static const std::vector<std::pair<std::string, Key>> actions = {
+      {"Fire", Key::F}, {"Scope", Key::Z}, {"Jump", Key::Space}, {"Forward", Key::W},
+      {"Back", Key::S}, {"Left", Key::A},  {"Right", Key::D},
+  };
+  return actions;
+}
+
+bool Input::setKeyBinding(std::string_view action, Key key) {
+  for (const auto& [name, defaultKey] : keyActions()) {
+    if (name != action) continue;
+    boundTo_[static_cast<int>(defaultKey)] = key == defaultKey ? Key::None : key;
+    return true;
+  }
+  return false;
+}
+
+Key Input::keyBinding(std::string_view action) const {
+  for (const auto& [name, defaultKey] : keyActions())
+    if (name == action) return bound(defaultKey);
+  return Key::None;
+}
+
+Key Input::firstKeyDown() const {
+  for (int k = 1; k < kKeyCount; ++k) {
+    const Key key = static_cast<Key>(k);
+    if (key == Key::Mouse0 || key == Key::Mouse1 || key == Key::Mouse2) continue;
+    if (keys_[static_cast<std::size_t>(k)] && keysChanged_[static_cast<std::size_t>(k)]) return key;
+  }
+  return Key::None;
+}
+
 float Input::axisTarget(AxisId a) const {
   if (axes_[a].overridden) return axes_[a].overrideValue;
   auto pair = [this](Key neg1, Key neg2, Key pos1, Key pos2) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/System.h"
@@ -70,6 +71,18 @@ class Input : public System {
   /// The back key (Escape) went down this frame.
   bool backKeyDown() const { return pressedNow(Key::Escape); }
 
+  // --- key bindings ---
+  /// The keyboard actions a player can move to other keys ("Fire", "Jump"...), with their default keys.
+  static const std::vector<std::pair<std::string, Key>>& keyActions();
+  /// From now on the action's default key is read from `key` (Key::None: from the default key
+  /// again). False for an unknown action.
+  bool setKeyBinding(std::string_view action, Key key);
+  /// The key the action is read from now; Key::None for an unknown action.
+  Key keyBinding(std::string_view action) const;
+  /// The first keyboard key (mouse buttons aside) that went down this frame, as typed, whatever it
+  /// is bound to; Key::None when none did.
+  Key firstKeyDown() const;
+
   // --- named buttons and axes ---
   /// "Jump" (Space) and "Fire1" (left mouse, left ctrl). An unknown name logs once and reads false.
   bool getButton(std::string_view name) const;
@@ -117,10 +130,18 @@ class Input : public System {
   Finger* finger(int id);
   float axisTarget(AxisId a) const;
 
-  bool held(Key k) const { return k != Key::None && k != Key::Count && keys_[static_cast<int>(k)]; }
-  bool pressedNow(Key k) const { return held(k) && keysChanged_[static_cast<int>(k)]; }
+  /// The key read for `k`: itself, or the key a player bound its action to.
+  Key bound(Key k) const {
+    const Key b = k == Key::None || k == Key::Count ? Key::None : boundTo_[static_cast<int>(k)];
+    return b == Key::None ? k : b;
+  }
+  bool held(Key k) const {
+    k = bound(k);
+    return k != Key::None && k != Key::Count && keys_[static_cast<int>(k)];
+  }
+  bool pressedNow(Key k) const { return held(k) && keysChanged_[static_cast<int>(bound(k))]; }
   bool releasedNow(Key k) const {
-    return k != Key::None && k != Key::Count && !held(k) && keysChanged_[static_cast<int>(k)];
+    return k != Key::None && k != Key::Count && !held(k) && keysChanged_[static_cast<int>(bound(k))];
   }
   std::optional<Key> namedKey(std::string_view name) const;
   int buttonId(std::string_view name) const;
@@ -136,6 +157,7 @@ class Input : public System {
   std::vector<Touch> touches_;
   std::array<bool, kKeyCount> keys_{};
   std::array<bool, kKeyCount> keysChanged_{};  // changed state this frame
+  std::array<Key, kKeyCount> boundTo_{};       // Key::None: the key itself
   std::array<bool, kButtonCount> virtualButtons_{};
   std::array<bool, kButtonCount> virtualChanged_{};
   std::array<bool, kButtonCount> buttonsBefore_{};  // held at the end of the last frame

@@ -101,6 +101,7 @@ struct SdlInput::Impl {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (e.type == SDL_KEYDOWN) touchInUse_ = false;
         if (e.key.repeat) break;
         if (Key k = keyFromScancode(e.key.keysym.scancode); k != Key::None) {
           out.push_back({.type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp, .key = k});
@@ -149,6 +150,7 @@ struct SdlInput::Impl {
 
   void mouseButton(const SDL_MouseButtonEvent& b, std::vector<InputEvent>& out) {
     const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+    if (b.which != SDL_TOUCH_MOUSEID) touchInUse_ = false;
     if (Key k = mouseButtonKey(b.button); k != Key::None)
       out.push_back({.type = down ? T::KeyDown : T::KeyUp, .key = k});
     // Touches also arrive as mouse events; those are handled as real touches below.
@@ -169,6 +171,7 @@ struct SdlInput::Impl {
     const Vec2 delta{static_cast<float>(m.xrel), -static_cast<float>(m.yrel)};
     out.push_back({.type = T::MouseMotion, .position = pos, .delta = delta});
     if (m.which == SDL_TOUCH_MOUSEID) return;
+    touchInUse_ = false;
     if (mouseFinger_) out.push_back({.type = T::FingerMove, .finger = 0, .position = pos});
     if (captured_) lookMotion_ += delta;
   }
@@ -178,6 +181,7 @@ struct SdlInput::Impl {
     const Vec2 pos{f.x * size.x, (1.0f - f.y) * size.y};
     auto it = touchIds_.find(f.fingerId);
     if (type == SDL_FINGERDOWN) {
+      touchInUse_ = true;
       if (it != touchIds_.end()) return;
       const int id = lowestFreeId();
       touchIds_[f.fingerId] = id;
@@ -316,6 +320,7 @@ struct SdlInput::Impl {
   std::map<SDL_FingerID, int> touchIds_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   bool mouseFinger_ = false;
+  bool touchInUse_ = false;
   bool lookOn_ = false;    // asked for
   bool captured_ = false;  // relative mode is on
   Vec2 lookMotion_{0};     // captured mouse motion since the last poll, counts (y up)
@@ -355,6 +360,7 @@ void SdlInput::setLookScale(float scale, bool invertY) {
 bool SdlInput::gamepadFireHeld() const { return impl_->fireHeld_; }
 bool SdlInput::gamepadZoomPulled() const { return impl_->zoomReported_; }
 bool SdlInput::hasGamepad() const { return !impl_->pads_.empty(); }
+bool SdlInput::touchInUse() const { return impl_->touchInUse_; }
 
 std::unique_ptr<InputBackend> makeSdlInput() { return std::make_unique<SdlInput>(); }
 

@@ -44,6 +44,8 @@ class SdlInput : public InputBackend {
   bool gamepadZoomPulled() const;
   /// A game controller is open.
   bool hasGamepad() const;
+  /// The touch screen was used last (a finger came down after the last key, click or mouse motion).
+  bool touchInUse() const;
 
  private:
   struct Impl;

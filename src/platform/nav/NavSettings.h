@@ -57,6 +57,9 @@ struct CrowdSettings {
   float separationWeight = 2.0f;
   /// New path requests handed to the crowd per update; later ones wait their turn (oldest first).
   int maxPathRequestsPerFrame = 24;
+  /// Crowd updates per agent's steering turn (velocity choice, avoidance, path shortcuts); the agents
+  /// take turns, and between turns keep their velocity. 3 is 20 Hz steering at 60 frames a second.
+  int steeringEvery = 3;
   float maxTimeStep = 0.1f;              ///< a longer frame is simulated as this long, so agents do not scatter
   Vec3 searchExtents{2.0f, 4.0f, 2.0f};  ///< half box around a point searched for the nearest mesh
 
@@ -71,6 +74,7 @@ struct CrowdSettings {
     s.pathOptimizationRange = 30.0f;
     s.separation = true;
     s.maxPathRequestsPerFrame = 1 << 30;
+    s.steeringEvery = 1;
     return s;
   }
 };

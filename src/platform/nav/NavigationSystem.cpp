@@ -91,6 +91,7 @@ struct NavigationSystem::Impl {
   HandlePool<Slot> slots;
   std::vector<int> waiting;  // slots with a path request held back, oldest first
   long updates = 0;
+  float widestRadius = 0;  // of the agents' radii this update
 
   // The mesh of a scene an asynchronous load is preparing, built a few tiles a frame.
   struct Prepared {
@@ -210,8 +211,29 @@ struct NavigationSystem::Impl {
   const Slot* slotOf(const NavMeshAgent& a) const { return const_cast<Impl*>(this)->slotOf(a); }
   NavAgentHandle handleOf(int s) const { return {s, slots.handleAt(std::size_t(s)).generation}; }
 
-  dtCrowdAgentParams paramsFor(const NavMeshAgent& a, float maxSpeed) const {
-    return agentParams(crowdSettings, a.radius, a.height, maxSpeed, a.acceleration);
+  // Steering (the choice of velocity with avoidance, and the path's shortcuts) is each agent's turn once
+  // in `steeringEvery` updates, the agents taking turns by slot. Between its turns an agent keeps its
+  // velocity (no acceleration) while the crowd still moves it, keeps it on the mesh and out of the
+  // others; its turn allows that many updates' worth of acceleration.
+  bool steersNow(std::size_t slot) const {
+    const auto every = static_cast<std::size_t>(std::max(1, crowdSettings.steeringEvery));
+    return (slot + static_cast<std::size_t>(updates)) % every == 0;
+  }
+
+  dtCrowdAgentParams paramsFor(const NavMeshAgent& a, float maxSpeed, bool steers = true) const {
+    dtCrowdAgentParams p = agentParams(crowdSettings, a.radius, a.height, maxSpeed, a.acceleration);
+    const int every = std::max(1, crowdSettings.steeringEvery);
+    if (every == 1) return p;
+    if (steers) {
+      p.maxAcceleration *= static_cast<float>(every);
+    } else {
+      p.maxAcceleration = 0;
+      p.updateFlags &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS));
+      // Only overlaps matter between turns (avoidance looks further): the neighbour search shrinks to
+      // the widest overlap any agent of the crowd can have with this one.
+      p.collisionQueryRange = std::min(p.collisionQueryRange, p.radius + widestRadius + 0.01f);
+    }
+    return p;
   }
 
   void join(int s) {
@@ -399,13 +421,14 @@ struct NavigationSystem::Impl {
     return std::min(top, std::sqrt(2 * accel * left));
   }
 
-  void syncIn(Slot& slot, NavMeshAgent& a) {
+  void syncIn(Slot& slot, NavMeshAgent& a, bool steers) {
     dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
     const Vec3 pos = a.transform().position();
     if (glm::distance(pos, slot.lastPos) > 1e-4f) followTransform(slot, a, *ag, pos);
-    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a));
+    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a), steers);
     if (p.maxSpeed != slot.applied.maxSpeed || p.maxAcceleration != slot.applied.maxAcceleration ||
-        p.radius != slot.applied.radius || p.height != slot.applied.height) {
+        p.radius != slot.applied.radius || p.height != slot.applied.height ||
+        p.updateFlags != slot.applied.updateFlags) {
       crowd->updateAgentParameters(slot.crowdIdx, &p);
       slot.applied = p;
     }
@@ -448,13 +471,18 @@ struct NavigationSystem::Impl {
 
   void update(float dt) {
     dt = std::min(dt, crowdSettings.maxTimeStep);
+    widestRadius = 0;
+    slots.forEach([&](Slot& slot) {
+      if (const NavMeshAgent* a = slot.agent.get())
+        widestRadius = std::max(widestRadius, agentParams(crowdSettings, a->radius, a->height, 0, 0).radius);
+    });
     for (std::size_t i = 0; i < slots.slotCount(); ++i) {
       Slot& slot = slots[i];
       if (!slots.liveAt(i)) continue;
       NavMeshAgent* a = slot.agent.get();
       if (!a) continue;
       if (slot.crowdIdx < 0) join(int(i));
-      if (slot.crowdIdx >= 0) syncIn(slot, *a);
+      if (slot.crowdIdx >= 0) syncIn(slot, *a, steersNow(i));
     }
     submitWaiting();
     crowd->update(dt, nullptr);
@@ -551,14 +579,18 @@ float NavigationSystem::prepareScene(World& world, const std::string& sceneName,
       p.blob = readCached(p.file, problem);  // a damaged entry is rebuilt at the switch
       p.fromCache = p.blob.has_value();
     }
-    p.done = p.fromCache;
-    if (!p.done) p.job = std::make_unique<NavMeshBuildJob>(std::move(g), s);
+    p.job = std::make_unique<NavMeshBuildJob>(std::move(g), s);
     p.milliseconds = msSince(t0);
-    return p.done ? 1 : 0;
+    return 0;
   }
   if (p.done) return 1;
   const auto t0 = std::chrono::steady_clock::now();
-  if (p.job->step(kTilesPerSlice)) {
+  if (p.fromCache) {
+    // As many frames as a build would take, so the frame a scene switches in does not depend on
+    // what the cache holds.
+    p.done = p.job->skip(kTilesPerSlice);
+    if (p.done) p.job.reset();
+  } else if (p.job->step(kTilesPerSlice)) {
     std::string error;
     p.blob = p.job->finish(error);  // a failed build is built again (and logged) at the switch
     p.job.reset();

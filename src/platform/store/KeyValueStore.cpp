@@ -126,15 +126,20 @@ int checkStore(sqlite3* db, std::string& why) {
       return rc;
     }
   }
-  Stmt check(db, "PRAGMA quick_check");
-  const int rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
+  // The full check, not the quick one: a profile is a few pages, and the quick check passes an
+  // index that no longer matches its table (lookups by key then miss rows a scan still sees).
+  Stmt check(db, "PRAGMA integrity_check(20)");
+  int rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
   if (rc != SQLITE_ROW) {
     why = "the integrity check could not run (" + describe(db, rc) + ")";
     return rc;
   }
   if (columnText(check.get(), 0) != "ok") {
     why = "the integrity check failed (" + std::string(columnText(check.get(), 0)) + ")";
-    return SQLITE_CORRUPT;
+    bool indexOnly = true;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(check.get()))
+      indexOnly = indexOnly && columnText(check.get(), 0).find(" index ") != std::string_view::npos;
+    return indexOnly && rc == SQLITE_DONE ? SQLITE_CORRUPT_INDEX : SQLITE_CORRUPT;
   }
   if (sqlite3_db_readonly(db, "main") == 1) {
     why = "the file can only be read";
@@ -273,17 +278,17 @@ KeyValueStore::Opened KeyValueStore::connect(int busyMs, std::string& why) {
     if (rc == SQLITE_OK) rc = exec(db->handle, kSchema, why);
     if (rc == SQLITE_OK) rc = checkStore(db->handle, why);
   }
+  if (rc == SQLITE_CORRUPT_INDEX) rc = rebuildIndex(*db, why);
   if (rc != SQLITE_OK) return damagedCode(rc) ? Opened::Damaged : Opened::Unusable;
   sqlite3_busy_timeout(db->handle, kBusyMs);
   db_ = std::move(db);
   return Opened::Ok;
 }
 
-bool KeyValueStore::startFresh(std::string& why) {
+bool KeyValueStore::keepCopy(std::string& why) {
   const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
   const fs::path aside(file_.string() + ".corrupt-" + std::to_string(stamp));
   std::error_code ec;
-  // The damaged file goes only once a copy of it (and of its journal) is kept.
   for (const char* side : {"", "-wal"}) {
     const fs::path from(file_.string() + side);
     if (*side && !fs::exists(from, ec)) continue;
@@ -292,6 +297,28 @@ bool KeyValueStore::startFresh(std::string& why) {
       return false;
     }
   }
+  quarantined_ = aside;
+  return true;
+}
+
+int KeyValueStore::rebuildIndex(Db& db, std::string& why) {
+  // Every row is still in the table: the index is rebuilt from it, after a copy of the file is kept.
+  std::string again;
+  if (!keepCopy(why) || exec(db.handle, "REINDEX kv", again) != SQLITE_OK || checkStore(db.handle, again) != SQLITE_OK)
+    return SQLITE_CORRUPT;
+  storeLog(LogLevel::Error, "store file " + file_.string() + ": " + why +
+                                "; its index was rebuilt from its rows (a copy "
+                                "of the file as it was is kept at " +
+                                quarantined_->string() + ")");
+  return SQLITE_OK;
+}
+
+bool KeyValueStore::startFresh(std::string& why) {
+  // The damaged file goes only once a copy of it (and of its journal) is kept.
+  if (!keepCopy(why)) return false;
+  const fs::path aside = *quarantined_;
+  quarantined_.reset();
+  std::error_code ec;
   for (const char* side : {"", "-wal", "-shm"}) {
     if (!fs::remove(file_.string() + side, ec) && ec) {
       why += "; it cannot be removed (" + ec.message() + ")";
@@ -411,8 +438,13 @@ bool KeyValueStore::write(std::string_view key, bool isInt, std::int64_t i, std:
   if (!problem_.empty() && !file_.empty()) retryFile();
   std::string why;
   if (problem_.empty()) {
-    // A failed write is tried once more (a lock just released, a transient I/O error).
-    if (db_->put(key, isInt, i, t, why) || db_->put(key, isInt, i, t, why)) return true;
+    // A failed write is tried once more (a lock just released, a transient I/O error), waiting
+    // less for a lock the first try already waited for.
+    if (db_->put(key, isInt, i, t, why)) return true;
+    sqlite3_busy_timeout(db_->handle, kRetryBusyMs);
+    const bool retried = db_->put(key, isInt, i, t, why);
+    sqlite3_busy_timeout(db_->handle, kBusyMs);
+    if (retried) return true;
     if (file_.empty()) {
       storeLog(LogLevel::Error, "write of " + keyText(key) + " failed: " + why);
       return false;

@@ -3,8 +3,9 @@
 // file. Every write is durable and visible to the next read at once.
 //
 // What happens when the file is not usable:
-// - damaged (SQLite reports corruption or "not a database", or the quick check fails): a copy is
-//   kept beside it (profile.db.corrupt-STAMP), then the file is removed and a fresh store started;
+// - damaged (SQLite reports corruption or "not a database", or the integrity check fails): a copy
+//   is kept beside it (profile.db.corrupt-STAMP), then the file is removed and a fresh store
+//   started; when only the key index is damaged it is rebuilt from the rows instead, after the copy;
 // - any other failure (locked, busy, read-only, full disk, an I/O error, a symlink, a foreign
 //   table): the file stays as it is; the store plays on from an in-memory copy of the values it
 //   could read, says so once in the log and through canSave(), and tries the real file again at
@@ -73,6 +74,8 @@ class KeyValueStore : public System {
   static std::unique_ptr<Db> memoryDb();
   enum class Opened { Ok, Damaged, Unusable };
   Opened connect(int busyMs, std::string& why);
+  bool keepCopy(std::string& why);
+  int rebuildIndex(Db& db, std::string& why);
   bool startFresh(std::string& why);
   void playFromCopy(const std::string& why);
   bool retryFile();

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "AudioTestDir.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -108,6 +111,45 @@ double loudness(const std::filesystem::path& file, std::size_t from) {
     sum += std::abs(static_cast<double>(v));
   }
   return n ? sum / static_cast<double>(n) : -1;
+}
+
+// Every sample of a file of 16-bit samples from byte `from` on: the loudest, and how many sit at
+// full scale.
+std::pair<int, int> peakAndClipped(const std::filesystem::path& file, std::size_t from) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  int peak = 0, clipped = 0;
+  for (std::size_t i = from & ~std::size_t{1}; i + 1 < bytes.size(); i += 2) {
+    std::int16_t v;
+    std::memcpy(&v, &bytes[i], 2);
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+    clipped += v == 32767 || v == -32768;
+  }
+  return {peak, clipped};
+}
+
+// The shipped gunshots, each and all four at once over a loud tone: the master mix stays under
+// -1 dBFS (29197 of 32768) and never sits at full scale.
+TEST(AudioDevice, GunshotsMixUnderOneDecibelBelowFullScale) {
+  const auto out = std::filesystem::temp_directory_path() / ("ns_audio_shots_" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    nstest::TestWorld tw(nstest::gameAssets());
+    ns::AudioSystem& audio = ns::AudioSystem::install(tw.world, ns::AudioOutput::Device);
+    ASSERT_EQ(audio.backendName(), "sdl:disk");
+    auto& s = tw.world.createObject("Rifle").addComponent<ns::AudioSource>();
+    for (const char* shot :
+         {"sounds/shot_sniper1.ogg", "sounds/shot_sniper2.ogg", "sounds/shot_sniper3.ogg", "sounds/shot_sniper4.ogg"})
+      s.playOneShot({shot, tw.world.assets().load<ns::AudioClip>(shot)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto [peak, clipped] = peakAndClipped(out, 0);
+    EXPECT_GT(peak, 8000) << "the shots were heard";
+    EXPECT_LE(peak, 29197);
+    EXPECT_EQ(clipped, 0);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::filesystem::remove(out);
 }
 
 TEST(AudioDevice, ListenerVolumeSilencesTheMixedOutput) {

@@ -67,6 +67,38 @@ TEST(Conventions, RightIsForwardTurnedAQuarterAndLookAtAims) {
   expectNear(child.transform().position(), ns::Vec3(1, 0, 1) + 2.0f * f);  // keeps its world pose
 }
 
+// World poses are cached; every way a pose can change above a transform must reach it, however often
+// it was read in between.
+TEST(Conventions, WorldPosesFollowEveryChangeAboveThem) {
+  nstest::TestWorld tw;
+  auto& top = tw.world.createObject("top");
+  auto& mid = tw.world.createObject("mid", &top);
+  auto& leaf = tw.world.createObject("leaf", &mid);
+  mid.transform().setLocalPosition({0, 1, 0});
+  leaf.transform().setLocalPosition({0, 0, 1});
+  expectNear(leaf.transform().position(), {0, 1, 1});
+  top.transform().setLocalPosition({5, 0, 0});
+  expectNear(mid.transform().position(), {5, 1, 0});  // the middle read first: the leaf is still stale
+  top.transform().setLocalPosition({6, 0, 0});
+  top.transform().setLocalScale({2, 2, 2});
+  expectNear(leaf.transform().position(), {6, 2, 2});
+  expectNear(leaf.transform().lossyScale(), {2, 2, 2});
+
+  leaf.setParent(nullptr, false);  // keeps its local pose, now from the world's origin
+  expectNear(leaf.transform().position(), {0, 0, 1});
+
+  // A detached tree read on its own, then adopted: its pose composes its new parent's.
+  auto tree = tw.world.createDetached("tree");
+  auto branch = tw.world.createDetached("branch");
+  ns::GameObject& b = *branch;
+  b.transform().setLocalPosition({1, 0, 0});
+  expectNear(b.transform().position(), {1, 0, 0});
+  tree->transform().setLocalPosition({0, 0, 3});
+  expectNear(tree->transform().position(), {0, 0, 3});
+  tree->adoptDetached(std::move(branch));
+  expectNear(b.transform().position(), {1, 0, 3});
+}
+
 TEST(Conventions, InterpolationClampsAndMoveTowardsNeverOvershoots) {
   EXPECT_FLOAT_EQ(ns::lerpClamped(2, 4, 1.5f), 4);
   EXPECT_FLOAT_EQ(ns::lerpClamped(2, 4, -1), 2);

@@ -317,4 +317,29 @@ TEST(Input, TheWorldReadsInputAtTheStartOfEachFrame) {
   EXPECT_NEAR(in.getAxis("Horizontal"), 0.05f, 1e-5);
 }
 
+TEST(KeyBindings, AnActionMovedToAnotherKeyIsReadFromItAndRestoredByNone) {
+  Rig r;
+  ASSERT_TRUE(r.in.setKeyBinding("Fire", Key::G));
+  ASSERT_TRUE(r.in.setKeyBinding("Right", Key::L));
+  EXPECT_FALSE(r.in.setKeyBinding("Shoot", Key::G));
+  EXPECT_EQ(r.in.keyBinding("Fire"), Key::G);
+  r.script.keyDown(Key::F);
+  r.script.keyDown(Key::L);
+  r.frame();
+  EXPECT_FALSE(r.in.getKey(Key::F)) << "the old key no longer fires";
+  EXPECT_FLOAT_EQ(r.in.getAxisRaw("Horizontal"), 1.0f) << "the axes read the moved key too";
+  r.script.keyDown(Key::G);
+  r.frame();
+  EXPECT_TRUE(r.in.getKey(Key::F));
+  EXPECT_TRUE(r.in.getKeyDown(Key::F));
+  EXPECT_EQ(r.in.firstKeyDown(), Key::G) << "as typed, whatever it is bound to";
+  r.frame();
+  EXPECT_FALSE(r.in.getKeyDown(Key::F));
+  EXPECT_EQ(r.in.firstKeyDown(), Key::None);
+
+  r.in.setKeyBinding("Fire", Key::None);
+  EXPECT_EQ(r.in.keyBinding("Fire"), Key::F);
+  EXPECT_TRUE(r.in.getKey(Key::F)) << "F is held and reads as itself again";
+}
+
 }  // namespace

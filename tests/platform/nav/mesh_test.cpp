@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "NavFixture.h"
 #include "platform/nav/detail/NavCacheCheck.h"
+#include "support/TempPath.h"
 
 using nstest::addBox;
 using nstest::LogCapture;
@@ -257,6 +259,30 @@ TEST(NavMesh, AnAsynchronousLoadBuildsTheMeshOverFramesBeforeTheSwitch) {
   ns::GameObject* zombie = w.tw.world.find("Zombie");
   ASSERT_TRUE(zombie);
   EXPECT_TRUE(zombie->getComponent<ns::NavMeshAgent>()->isOnNavMesh());
+}
+
+// A seeded run repeats whatever the cache holds: a load with its mesh cached switches in the same
+// frame as one that builds it.
+TEST(NavMesh, AnAsynchronousLoadTakesAsManyFramesWithAColdCacheAsWithAWarmOne) {
+  const std::filesystem::path cache = nstest::tempPath("nav-async-cache");
+  std::filesystem::remove_all(cache);
+  int frames[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    ns::NavMeshBuildSettings s = nstest::smallTiles();
+    s.cacheDir = cache;
+    nstest::TestWorld tw(nstest::fixtures() / "nav");
+    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(s));
+    tw.world.scenes().setBuildList({"Arena"});
+    auto load = tw.world.scenes().loadAsync("Arena");
+    while (!load->isDone() && frames[run] < 600) {
+      tw.frames(1);
+      ++frames[run];
+    }
+    ASSERT_TRUE(nav.hasMesh());
+    EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  std::filesystem::remove_all(cache);
 }
 
 }  // namespace

@@ -198,9 +198,12 @@ TEST_F(MoverTest, StandingStillItStillFeelsWhatChangesAroundIt) {
   crate.transform().setPosition({20.8f, 2, 0});  // moved into its side: 0.2 m overlap
   walk(m, {0, 0, 0}, 5);
   EXPECT_NEAR(m.transform().position().x, 19.8f, 0.03f) << "pushed out of the crate";
+  crate.transform().setPosition({20.7f, 2, 0});  // a move smaller than a moving shape's grown box
+  walk(m, {0, 0, 0}, 5);
+  EXPECT_NEAR(m.transform().position().x, 19.7f, 0.03f) << "pushed by a small move too";
 
   plate.setActive(false);  // the ground goes away
   walk(m, {0, 0, 0}, 60);
   EXPECT_NEAR(m.transform().position().y, 0, 0.03f) << "fell to the floor";
-  EXPECT_NEAR(m.transform().position().x, 19.8f, 0.03f);
+  EXPECT_NEAR(m.transform().position().x, 19.7f, 0.03f);
 }

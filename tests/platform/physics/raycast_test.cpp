@@ -92,6 +92,16 @@ TEST_F(PhysicsTest, RayPassesTriggersAndIgnoreRaycastLayerUnlessMasked) {
   EXPECT_EQ(all[2].object, &far);
 }
 
+TEST_F(PhysicsTest, RayAlongARowHitsTheNearestWhateverOrderTheyWereMadeIn) {
+  for (float z : {30.0f, 12.0f, 40.0f, 9.0f, 20.0f}) box("Row", {0, 0, z}, {1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(ray({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-3);
+  ASSERT_TRUE(ray({0, 0, 50}, {0, 0, -1}, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+  EXPECT_EQ(physics.raycastAll({0, 0, 0}, {0, 0, 1}).size(), 5u) << "every hit still counts for all hits";
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirTransforms) {
   GameObject& target = box("Target", {0, 0, 5}, {1, 1, 1});
   RaycastHit hit;
@@ -102,6 +112,14 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransforms) {
   tw.frames(1);
   ASSERT_TRUE(ray({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.distance, 7.5f, 1e-3);
+  for (float z : {8.1f, 8.0f, 8.25f}) {  // moves that stay inside the shape's grown broadphase box
+    target.transform().setPosition({0, 0, z});
+    tw.frames(1);
+    ASSERT_TRUE(ray({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, z - 0.5f, 1e-3);
+    EXPECT_FALSE(ray({-5, 0, z - 0.55f}, {1, 0, 0}, hit)) << "just before its near face at " << z;
+    EXPECT_TRUE(ray({-5, 0, z - 0.45f}, {1, 0, 0}, hit)) << "just behind its near face at " << z;
+  }
 
   // Scale (also a parent's) and the centre offset reach the shape.
   GameObject& holder = world().createObject("Holder");

@@ -126,6 +126,28 @@ TEST(Store, ATornPageFailsTheQuickCheckAndIsCopiedAside) {
   EXPECT_TRUE(s.canSave());
 }
 
+// Found by fuzzing: the table is whole but its key index lost rows, which the quick check passes
+// (lookups by key then miss values a scan still sees, and a write is not read back).
+TEST(Store, ADamagedIndexIsRebuiltFromTheRowsAfterACopyIsKept) {
+  TempDir dir;
+  const auto file = dir.path / "profile.db";
+  const auto damaged = fs::path(NS_TESTS_DIR) / "fixtures/store/index-damaged.db";
+  fs::copy_file(damaged, file);
+  {
+    ns::KeyValueStore s(file);
+    EXPECT_TRUE(s.canSave());
+    ASSERT_TRUE(s.quarantined().has_value());
+    EXPECT_EQ(fs::file_size(*s.quarantined()), fs::file_size(damaged)) << "a copy of the file is kept";
+    EXPECT_EQ(s.getInt("totalCoins"), 1500) << "no coin is lost";
+    EXPECT_EQ(s.getString("vehicleBought"), "11000");
+    s.setInt("totalCoins", 7);
+    EXPECT_EQ(s.getInt("totalCoins"), 7) << "a write is read back";
+  }
+  ns::KeyValueStore again(file);
+  EXPECT_FALSE(again.quarantined().has_value()) << "the file is whole again";
+  EXPECT_EQ(again.getInt("totalCoins"), 7);
+}
+
 // A healthy profile that merely cannot be opened for writing stays where it is, untouched; the game
 // plays on from its values and saves again once the file can be written.
 struct Unwritable {

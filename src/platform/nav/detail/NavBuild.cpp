@@ -380,6 +380,13 @@ bool NavMeshBuildJob::step(int tiles) {
   return done();
 }
 
+bool NavMeshBuildJob::skip(int tiles) {
+  State& st = *state_;
+  for (int passed = 0; !st.failed && st.next < st.cells() && passed < tiles; ++st.next)
+    if (st.bins.first[st.next] != st.bins.first[st.next + 1]) ++passed;
+  return done();
+}
+
 bool NavMeshBuildJob::done() const { return state_->failed || state_->next >= state_->cells(); }
 
 float NavMeshBuildJob::progress() const {

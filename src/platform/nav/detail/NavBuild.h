@@ -41,6 +41,9 @@ class NavMeshBuildJob {
   NavMeshBuildJob& operator=(const NavMeshBuildJob&) = delete;
   /// Builds up to `tiles` more tiles that have triangles; true once all are built (or it failed).
   bool step(int tiles);
+  /// Moves past up to `tiles` more tiles as step() would, building nothing (the mesh came from the
+  /// cache: a load takes as many frames either way, so seeded runs repeat whatever the cache holds).
+  bool skip(int tiles);
   bool done() const;
   /// Share of the grid's cells gone through (1 when done).
   float progress() const;

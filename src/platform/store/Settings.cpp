@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "platform/store/Settings.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -10,7 +10,9 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/JsonDocument.h"
+#include "platform/input/Input.h"
 
+namespace ns {
 namespace {
 
 using nlohmann::json;
@@ -33,24 +35,39 @@ std::optional<int> integer(const json& v, int lo, int hi) {
   return static_cast<int>(i);
 }
 
-std::optional<ns::Color> hexColor(const json& v) {
+std::optional<Color> hexColor(const json& v) {
   if (!v.is_string()) return std::nullopt;
   const std::string s = v.get<std::string>();
   if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
     return std::nullopt;
   auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
-  return ns::Color{channel(1), channel(3), channel(5), 1.0f};
+  return Color{channel(1), channel(3), channel(5), 1.0f};
+}
+
+// Every entry must name a known action and a key; otherwise the defaults stand for all of them.
+bool readBindings(const json& v, std::map<std::string, Key>& out) {
+  if (!v.is_object()) return false;
+  std::map<std::string, Key> bindings;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const auto& actions = Input::keyActions();
+    const bool known = std::any_of(actions.begin(), actions.end(), [&](const auto& a) { return a.first == it.key(); });
+    const auto key = it->is_string() ? keyFromName(it->get<std::string>()) : std::nullopt;
+    if (!known || !key || *key == Key::None) return false;
+    bindings[it.key()] = *key;
+  }
+  out = std::move(bindings);
+  return true;
 }
 
 // One settings key: reads its value into the settings (false when the value is unusable) and writes it.
-struct Key {
+struct SettingKey {
   const char* name;
   const char* expected;
   std::function<bool(const json&, Settings&)> read;
   std::function<json(const Settings&)> write;
 };
 
-Key floatKey(const char* name, float Settings::*field, float lo, float hi, const char* expected) {
+SettingKey floatKey(const char* name, float Settings::*field, float lo, float hi, const char* expected) {
   return {name, expected,
           [=](const json& v, Settings& s) {
             auto f = number(v, lo, hi);
@@ -60,7 +77,7 @@ Key floatKey(const char* name, float Settings::*field, float lo, float hi, const
           [=](const Settings& s) { return json(s.*field); }};
 }
 
-Key boolKey(const char* name, bool Settings::*field) {
+SettingKey boolKey(const char* name, bool Settings::*field) {
   return {name, "true or false",
           [=](const json& v, Settings& s) {
             if (!v.is_boolean()) return false;
@@ -70,8 +87,8 @@ Key boolKey(const char* name, bool Settings::*field) {
           [=](const Settings& s) { return json(s.*field); }};
 }
 
-const std::vector<Key>& keys() {
-  static const std::vector<Key> all = {
+const std::vector<SettingKey>& keys() {
+  static const std::vector<SettingKey> all = {
       floatKey("lookSensitivity", &Settings::lookSensitivity, 0.05f, 20, "a number from 0.05 to 20"),
       floatKey("scopeSensitivity", &Settings::scopeSensitivity, 0.05f, 20, "a number from 0.05 to 20"),
       boolKey("invertLook", &Settings::invertLook),
@@ -107,6 +124,13 @@ const std::vector<Key>& keys() {
          return c.has_value();
        },
        [](const Settings& s) { return json(colorToHex(s.crosshairColor)); }},
+      {"keyBindings", "an object of keyboard actions (Fire, Scope, Jump, Forward, Back, Left, Right) to key names",
+       [](const json& v, Settings& s) { return readBindings(v, s.keyBindings); },
+       [](const Settings& s) {
+         json out = json::object();
+         for (const auto& [action, key] : s.keyBindings) out[action] = std::string(keyName(key));
+         return out;
+       }},
   };
   return all;
 }
@@ -120,7 +144,7 @@ void report(std::vector<std::string>* problems, const std::string& message) {
 
 std::filesystem::path settingsFile(const std::filesystem::path& profileDir) { return profileDir / kFileName; }
 
-std::string colorToHex(const ns::Color& c) {
+std::string colorToHex(const Color& c) {
   auto byte = [](float f) { return static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
   return fmt::format("#{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b));
 }
@@ -133,14 +157,14 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
     return settings;
   }
   std::string why;
-  const auto text = ns::readRegularFile(file, kMaxBytes, why);
+  const auto text = readRegularFile(file, kMaxBytes, why);
   if (text && text->find_first_not_of(" \t\r\n") == std::string::npos) {
     // What an interrupted write of an older version left: nothing of the player's to keep.
     if (saveSettings(file, settings)) spdlog::info("settings file {} was empty; wrote the defaults", file.string());
     return settings;
   }
   std::optional<json> parsed;
-  if (text) parsed = ns::parseJson(*text, ns::kSettingsJsonDepth, why);
+  if (text) parsed = parseJson(*text, kSettingsJsonDepth, why);
   if (parsed && !parsed->is_object()) why = "not a JSON object of settings";
   if (!parsed || !parsed->is_object()) {
     report(problems,
@@ -148,7 +172,7 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
     return settings;
   }
   const json& doc = *parsed;
-  for (const Key& key : keys()) {
+  for (const SettingKey& key : keys()) {
     auto it = doc.find(key.name);
     if (it == doc.end()) continue;
     if (!key.read(*it, settings))
@@ -156,7 +180,8 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
                                    key.name, it->dump(), key.expected));
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const bool known = std::any_of(keys().begin(), keys().end(), [&](const Key& k) { return it.key() == k.name; });
+    const bool known =
+        std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
     if (!known)
       report(problems, fmt::format("settings file {}: unknown key \"{}\" is ignored", file.string(), it.key()));
   }
@@ -165,11 +190,13 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
 
 bool saveSettings(const std::filesystem::path& file, const Settings& settings) {
   json doc = json::object();
-  for (const Key& key : keys()) doc[key.name] = key.write(settings);
+  for (const SettingKey& key : keys()) doc[key.name] = key.write(settings);
   std::string why;
-  if (!ns::writeFileAtomic(file, doc.dump(2) + "\n", why)) {
+  if (!writeFileAtomic(file, doc.dump(2) + "\n", why)) {
     spdlog::error("the settings file {} {}", file.string(), why);
     return false;
   }
   return true;
 }
+
+}  // namespace ns

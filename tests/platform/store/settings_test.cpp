@@ -7,12 +7,17 @@
 #include <functional>
 #include <sstream>
 
-#include "Settings.h"
+#include "platform/store/Settings.h"
 #include "support/TempPath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ns::colorToHex;
+using ns::loadSettings;
+using ns::saveSettings;
+using ns::Settings;
+using ns::settingsFile;
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -62,7 +67,9 @@ TEST_F(SettingsFile, ChangedValuesRoundTrip) {
   s.vsync = false;
   s.frameCap = 144;
   s.crosshairColor = {0, 1, 1, 1};
+  s.keyBindings = {{"Fire", ns::Key::G}, {"Jump", ns::Key::Return}};
   ASSERT_TRUE(saveSettings(file_, s));
+  EXPECT_FALSE(fs::exists(fs::path(file_.string() + ".tmp"))) << "the temporary file was renamed over the old one";
   std::vector<std::string> problems;
   EXPECT_EQ(loadSettings(file_, &problems), s);
   EXPECT_TRUE(problems.empty());
@@ -90,6 +97,8 @@ TEST_F(SettingsFile, ABadKeyIsNamedAndOnlyThatKeyFallsBack) {
       {R"({"frameCap": 5, "invertLook": true})", "frameCap"},
       {R"({"crosshairColor": "green", "invertLook": true})", "crosshairColor"},
       {R"({"vsync": 1, "invertLook": true})", "vsync"},
+      {R"({"keyBindings": {"Fire": "NoSuchKey"}, "invertLook": true})", "keyBindings"},
+      {R"({"keyBindings": {"Shoot": "G"}, "invertLook": true})", "keyBindings"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -115,6 +124,13 @@ TEST_F(SettingsFile, UnknownKeysAreReportedButDoNotSpoilTheRest) {
   EXPECT_FLOAT_EQ(s.lookSensitivity, 1);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("lookSensitivty"), std::string::npos);
+}
+
+TEST_F(SettingsFile, AWriteThatCannotReplaceTheFileFailsAndLeavesNoTemporaryFileBehind) {
+  fs::create_directories(file_ / "in-the-way");  // a folder where the file should go
+  EXPECT_FALSE(saveSettings(file_, Settings{}));
+  EXPECT_TRUE(fs::is_directory(file_ / "in-the-way")) << "what stood there is untouched";
+  EXPECT_FALSE(fs::exists(fs::path(file_.string() + ".tmp")));
 }
 
 }  // namespace
