@@ -9,8 +9,6 @@
 //            for a new path every 30 frames (staggered by index) and stopping with 3 m of path left
 //   capsules N character movers (radius 0.5 m, 2 m tall) walk at 3.5 m/s towards the centre until
 //            within 3 m, falling at 0.981 m/s, each casting one ray a frame from its eye to (0, 1.7, 0)
-#include <btBulletDynamicsCommon.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +28,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/Arena.h"
+#include "support/RawRayWorld.h"
 #include "support/RayScene.h"
 
 namespace {
@@ -119,23 +118,7 @@ void rays() {
   }
   world.step(kDt);
 
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btCollisionWorld raw(&dispatcher, &broadphase, &config);
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
-  for (const nsbench::Box& b : scene.boxes) {
-    shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
-    auto o = std::make_unique<btCollisionObject>();
-    o->setCollisionShape(shapes.back().get());
-    const ns::Quat q = ns::quatFromEuler({0, b.yaw, 0});
-    o->setWorldTransform(
-        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.position.x, b.position.y, b.position.z)));
-    raw.addCollisionObject(o.get());
-    raw.updateSingleAabb(o.get());
-    objects.push_back(std::move(o));
-  }
+  nsbench::RawRayWorld raw(scene);
 
   long ourHits = 0, rawHits = 0;
   auto ourPass = [&] {
@@ -147,14 +130,7 @@ void rays() {
   };
   auto rawPass = [&] {
     rawHits = 0;
-    for (const nsbench::Ray& r : scene.rays) {
-      const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-      const ns::Vec3 end = r.origin + r.direction * nsbench::kRayLength;
-      const btVector3 to(end.x, end.y, end.z);
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      raw.rayTest(from, to, cb);
-      rawHits += cb.hasHit();
-    }
+    for (const nsbench::Ray& r : scene.rays) rawHits += raw.cast(r);
   };
   ourPass();
   rawPass();
@@ -167,7 +143,6 @@ void rays() {
     rawPass();
     library.push_back(msSince(t0));
   }
-  for (auto& o : objects) raw.removeCollisionObject(o.get());
   const double a = median(ours), b = median(library);
   std::printf("RESULT A nightscope rays=%d boxes=%d median_pass_ms=%.2f raw_library_median_pass_ms=%.2f ratio=%.3f\n",
               nsbench::kRays, nsbench::kBoxes, a, b, a / b);

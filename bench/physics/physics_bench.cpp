@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/RawRayWorld.h"
 #include "support/RayScene.h"
 
 namespace {
@@ -49,39 +50,12 @@ void BM_EngineRaycast(benchmark::State& state) {
 }
 
 void BM_RawLibraryRaycast(benchmark::State& state) {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btCollisionWorld collisionWorld(&dispatcher, &broadphase, &config);
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
-  for (const Box& b : rayScene().boxes) {
-    shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
-    auto o = std::make_unique<btCollisionObject>();
-    o->setCollisionShape(shapes.back().get());
-    const ns::Quat q = ns::quatFromEuler({0, b.yaw, 0});
-    o->setWorldTransform(
-        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.position.x, b.position.y, b.position.z)));
-    // Each box's bounds grown by the contact threshold right after it enters, like the engine does, so
-    // both broadphase trees are built by the same sequence of operations.
-    collisionWorld.addCollisionObject(o.get());
-    collisionWorld.updateSingleAabb(o.get());
-    objects.push_back(std::move(o));
-  }
+  nsbench::RawRayWorld raw(rayScene());
   long hits = 0;
-  for (auto _ : state) {
-    for (const Ray& r : rayScene().rays) {
-      const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-      const ns::Vec3 end = r.origin + r.direction * kRayLength;
-      const btVector3 to(end.x, end.y, end.z);
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      collisionWorld.rayTest(from, to, cb);
-      hits += cb.hasHit();
-    }
-  }
+  for (auto _ : state)
+    for (const Ray& r : rayScene().rays) hits += raw.cast(r);
   state.counters["hits"] = static_cast<double>(hits / static_cast<long>(state.iterations()));
   state.SetItemsProcessed(state.iterations() * kRays);
-  for (auto& o : objects) collisionWorld.removeCollisionObject(o.get());
 }
 
 // Repeated and interleaved so a busy machine weighs on both alike; the medians are compared.

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -24,12 +25,14 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/ProfileLock.h"
+#include "promo/OrvexXMLReader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kGameScene = "GameScene";
+constexpr const char* kAdTestScene = "AdTest";
 
 bool wantsAutomation(const Options& o) { return !o.script.empty() || o.autoplay || !o.report.empty(); }
 // A script or the bot plays instead of a person (a report alone only watches a person's run).
@@ -76,6 +79,13 @@ ns::WindowSettings windowSettings(const Settings& s, const Options& o, bool hidd
   return w;
 }
 
+// The configuration reader of the first scene reads from `url` when one is given.
+void applyConfigUrl(const std::vector<std::unique_ptr<ns::GameObject>>& roots, const std::string& url) {
+  if (url.empty()) return;
+  for (const auto& root : roots)
+    for (OrvexXMLReader* reader : root->getComponentsInChildren<OrvexXMLReader>(true)) reader->XMLLink = url;
+}
+
 // The first scene: --scene; the game scene at --level / --gun; else the start-up scene (build
 // index 0), which opens the menu.
 std::string firstSceneName(ns::World& world, const Options& o) {
@@ -85,7 +95,7 @@ std::string firstSceneName(ns::World& world, const Options& o) {
   return build.empty() ? std::string() : build.front();
 }
 
-int openFirstScene(ns::World& world, const Options& o) {
+int openFirstScene(ns::World& world, const Options& o, const std::string& configUrl) {
   if (!world.scenes().loadBuildList()) return 1;
   const std::string first = firstSceneName(world, o);
   if (world.scenes().indexOf(first) < 0) {
@@ -95,14 +105,17 @@ int openFirstScene(ns::World& world, const Options& o) {
   }
   std::string choiceError;
   const LevelChoice choice{o.level.value_or(1), o.gun};  // lives until the load below has run the hook
-  if (first == kGameScene) {
-    world.scenes().setPrepareHook([&](const std::string& scene, auto& roots) {
-      if (scene == kGameScene) choiceError = applyLevelChoice(roots, choice);
-    });
-  } else if (o.level || o.gun) {
+  world.scenes().setPrepareHook([&](const std::string& scene, auto& roots) {
+    if (scene == kGameScene) choiceError = applyLevelChoice(roots, choice);
+    applyConfigUrl(roots, configUrl);
+  });
+  if (first != kGameScene && (o.level || o.gun)) {
     std::cerr << "nightscope: --level and --gun need the game scene (leave out --scene)\n";
     return 2;
   }
+  // The ad test scene works the scheduler of the start-up scene's kept root: that comes first.
+  const std::string& startUp = world.scenes().buildList().front();
+  if (first == kAdTestScene && !world.scenes().loadNow(startUp)) return 1;
   const bool loaded = world.scenes().loadNow(first);
   // Only the first load: later loads (the next mission) keep what the game or the bot chose.
   world.scenes().setPrepareHook({});
@@ -175,6 +188,13 @@ int runApp(const Options& o) {
   engine.navCacheDir = ns::NavigationSystem::defaultCacheDir();
   engine.sdlInput = !o.headless;
   engine.audioDevice = !o.headless && !o.mute;
+  engine.netFolder = o.netFolder;
+  engine.offline = o.offline;
+  if (o.headless) engine.netFramePacingMs = std::max(1, static_cast<int>(1000 / o.fps));
+  // Pages open in the browser only when a person plays in a window; other runs record them.
+  engine.realDesktop = !o.headless && !automatedPlay(o);
+  engine.ads = ns::AdSettings::load(profile / "ads.json");
+  engine.adSeed = o.seed;
 
   std::unique_ptr<ns::RenderSystem> hiddenRenderer;
   ns::RenderSystem* windowRenderer = nullptr;
@@ -200,7 +220,7 @@ int runApp(const Options& o) {
   world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
   world.addSystem(std::make_unique<SettingsFollower>(automatedPlay(o) ? nullptr : windowRenderer));
 
-  if (int code = openFirstScene(world, o)) return code;
+  if (int code = openFirstScene(world, o, o.configUrl.empty() ? settings.configUrl : o.configUrl)) return code;
 
   RunConfig run{o.fps, o.frames, o.seconds, o.screenshot, o.screenshotAt, automation.get(), automatedPlay(o)};
   const RunResult result =

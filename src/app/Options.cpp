@@ -33,6 +33,8 @@ constexpr double kMaxSeconds = 7 * 24 * 3600.0;
 
 }  // namespace
 
+#include "platform/net/Downloads.h"
+
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Nightscope: a first-person zombie sniper game", "nightscope"};
   app.add_flag("--headless", o.headless, "Run without a window, stepping frames as fast as possible");
@@ -55,6 +57,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--autoplay", o.autoplay, "A bot plays the missions through the same inputs as a person");
   app.add_option("--missions", o.missions, "Missions the autoplay bot plays (default 1)")->check(CLI::Range(1, 100000));
   app.add_option("--report", o.report, "Write a JSON report of the run to this file at exit");
+  app.add_option("--config-url", o.configUrl, "Address of the remote configuration document (http or https)")
+      ->check([](const std::string& url) {
+        return ns::Downloads::isWebAddress(url) ? std::string() : "must be an http:// or https:// address";
+      });
+  app.add_flag("--offline", o.offline, "Start as if no network were reachable");
+  app.add_option("--net-folder", o.netFolder,
+                 "Answer every download from the file of this folder named by the address's last part")
+      ->check(CLI::ExistingDirectory);
   std::string size;
   app.add_option("--size", size, "Window (or headless frame) size WIDTHxHEIGHT for this run, each from 320 to 7680")
       ->check(CLI::Validator(

@@ -25,6 +25,9 @@ struct Options {
   std::string report;  ///< JSON report written at exit
   int width = 0;       ///< --size: window or frame size for this run; 0: the settings' (1280x720 headless)
   int height = 0;
+  std::string configUrl;  ///< address of the remote configuration document (over settings.json)
+  bool offline = false;   ///< the network reads unreachable
+  std::string netFolder;  ///< downloads answer from this folder's files (deterministic runs)
 };
 
 /// Parses argv; returns an exit code when the program should stop (help, bad flags).

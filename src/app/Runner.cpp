@@ -8,6 +8,7 @@
 #include "automation/Automation.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/os/Desktop.h"
 #include "platform/render/RenderSystem.h"
 
 namespace {
@@ -24,6 +25,7 @@ class Loop {
     if (config_.frames && result_.frames >= *config_.frames) return true;
     if (config_.seconds && result_.runTime + kEpsilon >= *config_.seconds) return true;
     if (config_.automation && config_.automation->done()) return true;
+    if (const ns::Desktop* desktop = world_.system<ns::Desktop>(); desktop && desktop->quitRequested()) return true;
     const ns::Input* input = world_.system<ns::Input>();
     return input && input->quitRequested();
   }

@@ -11,6 +11,7 @@
 #include "missions/Profile.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/os/Desktop.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIText.h"
 #include "player/raycastfire.h"
@@ -136,8 +137,10 @@ void ResultPage::UnlockNextLevel() {
 void ResultPage::MoreGamesButton(std::string GameName) {
   for (const MoreGamesLink& link : moreGamesLinks) {
     if (link.key == GameName) {
-      // Opening a store page is a platform service of its own; until then the address is logged.
-      logInfo("more games: would open {}", link.address);
+      if (ns::Desktop* desktop = world().system<ns::Desktop>())
+        desktop->openUrl(link.address);
+      else
+        logWarn("no desktop bridge: {} is not opened", link.address);
       return;
     }
   }

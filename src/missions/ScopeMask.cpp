@@ -19,7 +19,9 @@ void ScopeMask::onLateUpdate() {
           ? static_cast<float>(picture->sprite->width()) / static_cast<float>(picture->sprite->height())
           : window.x / window.y;
   rect->anchorMin = rect->anchorMax = ns::Vec2(0.5f);
-  rect->sizeDelta = {window.y * aspect, window.y};
+  // A unit over on each side, so rounding never leaves a hairline of scene at an edge and the
+  // renderer always sees a picture over the whole window (it then draws the scene in the lens only).
+  rect->sizeDelta = {window.y * aspect + 2, window.y + 2};
   for (const auto& bar : bars) {
     if (ns::UIImage* image = bar.get(); image && image->enabled() != picture->enabled())
       image->setEnabled(picture->enabled());

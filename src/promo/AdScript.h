@@ -1,53 +1,99 @@
 #pragma once
-// The ad scheduler. It drives the start-up (loading page, then the menu scene, with the menu ad
-// when the configuration asks for it) and, for the rest of the run, the pages' ad actions. It lives
-// under the start-up scene's root that survives scene loads, so there is exactly one.
+// The ad scheduler of the start-up scene (kept across scenes). It drives the start-up (loading
+// page, the wait for the menu ad picture, the menu scene, the menu ad), answers each page's ad
+// actions (RunActions), shows interstitials with their cool-down, videos and rewarded videos of the
+// two ad networks, and opens the exit pop-up on the back key.
+#include <memory>
 #include <string>
 
+#include "platform/ForwardDecls.h"
+#include "platform/ads/AdNetworks.h"
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Sprite.h"
-#include "platform/ui/UIImage.h"
 
 class AdScript : public ns::Component {
  public:
   enum class myPage { menu = 0, upgrade = 1, levelSelection = 2, inGame = 3, levelComplete = 4, levelFail = 5 };
   inline static ns::Ref<AdScript> _instance;
+  /// A first-network rewarded video was requested and has not closed since.
+  inline static bool isAdmobRewardedVideoRequested = false;
 
-  int AdtoAdDelay = 60;        ///< s of interstitial cool-down; the configuration replaces it
-  float menuAdDelay = 1.2f;    ///< s from opening the menu scene to showing the menu ad
-  std::string gameLink;        ///< the game's store page, set when created
-  std::string gameName;        ///< the game's title (share text)
-  int videoRewardCoins = 500;  ///< what the free-gift panel names for a video
+  std::string admobID = "nightscope-interstitial";
+  std::string admobRewardedID = "nightscope-rewarded";
+  std::string nelvoID = "nightscope-game";
+  /// Interstitial cool-down, s; the configuration's "adDelay" replaces it.
+  int AdtoAdDelay = 60;
+  /// s from opening the menu scene to showing the menu ad.
+  float menuAdDelay = 1.2f;
+  /// The store page of this game (set when the scheduler is created).
+  std::string gameLink;
+  std::string gameName = "Nightscope";
+  /// Coins a video watched outside a result page pays (the free-gift panel promises them).
+  int videoRewardCoins = 500;
   ns::Ref<ns::GameObject> loadingPage, MenuAd, exitPopUp, ratePopup, sharePopup, moreGamesPopup, freeGiftPopUp;
   ns::Ref<ns::UIImage> MenuAdImage, ExitAdImage, MoreGamesImg1, MoreGamesImg2;
   ns::Asset<ns::Sprite> dummyMenuAd, dummyExitAd;
+  ns::Ref<ns::UIText> debugTxt;
 
-  /// Runs the ad actions configured for `page` at level `levelNo`.
-  void RunActions(myPage page, int levelNo);
+  /// Runs the ad actions of `currentPage`; `levelNo` counts for levelComplete only.
+  void RunActions(myPage currentPage, int levelNo);
 
-  /// Opens the menu scene now when the menu ad picture has arrived, else after 8 s more.
-  void CheckMenuAd();
-  /// Opens the menu scene, then the menu ad `menuAdDelay` s later.
-  void LoadNextScene();
-  /// Hides the loading page and loads the menu scene (build index 1) in place of this one.
-  void OpenMenuScene();
-  /// Shows the menu ad, with the dummy picture when none has arrived.
+  void ShowAd();
+  void ShowNelvoAd();
+  void ShowRewardedVideo();
+  void ShowAdmobRewardedAd();
+  void ShowNelvoRewardedAd();
   void ShowMenuAd();
-  /// True when the platform reports any network reachability.
+  void CheckMenuAd();
+  void LoadNextScene();
+  void OpenMenuScene();
+  /// True when the platform reports a network route.
   bool InternetRechability() const;
-
   void RateApp();
   void Share();
   void ShowMoreGames();
   void ShowRatePopup();
   void ShowSharePopup();
   void ShowFreeGiftPopUp();
-  void ShowRewardedVideo();
+  void CrossPromoLinkA();
+  void CrossPromoLinkB();
+
+  // The ad networks' events (main thread).
+  void HandleRewardBasedVideoLoaded();
+  void HandleRewardBasedVideoFailedToLoad(const std::string& message);
+  void HandleRewardBasedVideoOpened();
+  void HandleRewardBasedVideoStarted();
+  void HandleRewardBasedVideoClosed();
+  void HandleRewardBasedVideoRewarded(const std::string& type, double amount);
+  void HandleRewardBasedVideoLeftApplication();
+  void Interstitial_OnAdClosed();
+  void HandleAdResult(ns::ShowResult result);
+
+  /// Seconds left of the running cool-down, and whether an interstitial may show.
+  int cooldownLeft() const { return admobTimer; }
+  bool interstitialAllowed() const { return istimerShowAd; }
+  /// The first network's interstitial (absent until the first in-game page with a network).
+  const ns::InterstitialAd* interstitialAd() const { return interstitial.get(); }
 
   void onCreate() override;
   void onStart() override;
+  void onUpdate() override;
 
  private:
   void CloseAllPopUps();
+  void InitializeAllAds();
+  void RequestInterstitialAds();
+  void RequestRewardBasedVideo();
+  void ShowAdmobAdd();
+  void VideoSuccessEvent();
+  ns::Routine Timer();
+  ns::AdNetworks* networks() const;
+  void openPage(const std::string& url) const;
+
+  int admobTimer = 0;
+  bool istimerShowAd = true;
+  ns::RewardedVideoAd* rewardBasedVideo = nullptr;
+  std::shared_ptr<ns::InterstitialAd> interstitial;
 };

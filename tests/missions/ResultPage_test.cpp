@@ -1,6 +1,8 @@
 // The result page: what it shows and stores for won and lost missions, the perfect-shot line, the
 // more-games icons, the unlock rule, and the flags it clears at its first start.
 #include "MissionScene.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/RecordingDesktop.h"
 
 using missiontest::MissionScene;
 
@@ -203,11 +205,13 @@ TEST(ResultPage, EveryIconComesUpAcrossVisits) {
 
 TEST(ResultPage, MoreGamesKeysOpenTheirStorePagesAndOtherKeysNothing) {
   MissionScene s;
+  auto recording = std::make_unique<ns::RecordingDesktop>();
+  const auto& opened = recording->opened;
+  s.w.addSystem(std::make_unique<ns::Desktop>(std::move(recording)));
   ResultPage& page = s.page();
   ASSERT_EQ(page.moreGamesLinks.size(), 5u);
   page.moreGamesLinks[1].address = "https://store.example.com/apps/other-build";
   page.MoreGamesButton(page.moreGamesLinks[1].key);
-  EXPECT_EQ(s.log.count({"would open https://store.example.com/apps/other-build"}), 1);
   page.MoreGamesButton("NoSuchGame");
-  EXPECT_EQ(s.log.count({"would open"}), 1);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://store.example.com/apps/other-build"});
 }

@@ -117,6 +117,14 @@ void RunLog::take(const ns::GameEvent& e, double now) {
     record(now, "share_sent", {{"channel", share->channel}});
   } else if (const auto* popup = std::get_if<ns::event::PopupOpened>(&e)) {
     record(now, "popup_opened", {{"popup", popup->popup}});
+  } else if (const auto* closed = std::get_if<ns::event::AdClosed>(&e)) {
+    record(now, "ad_closed", {{"network", closed->network}, {"kind", closed->kind}, {"completed", closed->completed}});
+  } else if (const auto* paid = std::get_if<ns::event::RewardPaid>(&e)) {
+    record(now, "reward_paid", {{"reason", paid->reason}, {"amount", paid->amount}});
+  } else if (const auto* read = std::get_if<ns::event::ConfigRead>(&e)) {
+    record(now, "config_read", {{"source", read->source}});
+  } else if (const auto* failed = std::get_if<ns::event::ConfigFailed>(&e)) {
+    record(now, "config_failed", {{"reason", failed->reason}});
   } else if (const auto* page = std::get_if<ns::event::PageOpened>(&e)) {
     record(now, "page_opened", {{"page", page->page}});
   } else if (const auto* bought = std::get_if<ns::event::GunBought>(&e)) {
@@ -147,8 +155,8 @@ namespace {
 RunLog::Json missionJson(const MissionRecord& m) {
   RunLog::Json texts = RunLog::Json::object();
   for (const auto& [path, text] : m.resultTexts) texts[path] = text;
-  return {{"level", m.level},     {"gun", m.gun},         {"outcome", m.outcome},       {"reason", m.reason},
-          {"kills", m.kills},     {"targets", m.targets}, {"resultTexts", texts}, {"profileAfter", m.profile}};
+  return {{"level", m.level}, {"gun", m.gun},         {"outcome", m.outcome}, {"reason", m.reason},
+          {"kills", m.kills}, {"targets", m.targets}, {"resultTexts", texts}, {"profileAfter", m.profile}};
 }
 
 }  // namespace

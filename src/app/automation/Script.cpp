@@ -23,7 +23,8 @@ struct StepError {
   std::string what;
 };
 
-constexpr std::array<const char*, 8> kActionKeys = {"tap_op", "hold_op", "key", "back", "drag", "aim", "wait", "quit"};
+constexpr std::array<const char*, 10> kActionKeys = {"tap_op", "hold_op", "key", "back",  "drag",
+                                                     "aim",    "wait",    "ad",  "popup", "quit"};
 
 // Times beyond a week of run time are typing mistakes (and 1e400 reads as infinity).
 constexpr double kMaxSeconds = 7 * 24 * 3600.0;
@@ -151,11 +152,66 @@ WaitStep waitAction(const json& step) {
   return s;
 }
 
+AdStep adAction(const json& step) {
+  allowOnly(step, {"at", "ad", "seconds"});
+  const json& v = step.at("ad");
+  AdStep s;
+  if (v == "close")
+    s.how = AdStep::How::Close;
+  else if (v == "skip")
+    s.how = AdStep::How::Skip;
+  else if (v == "watch")
+    s.how = AdStep::How::Watch;
+  else
+    throw StepError{"ad", "must be \"close\", \"skip\" or \"watch\""};
+  s.limit = seconds(step, "seconds", s.limit, false);
+  return s;
+}
+
+// The yes and no buttons of each pop-up, by the operation they are bound to.
+PopupStep popupAction(const json& step) {
+  allowOnly(step, {"at", "popup", "answer", "seconds"});
+  struct Answer {
+    const char* popup;
+    const char* answer;
+    const char* op;
+    const char* arg;
+  };
+  static const Answer answers[] = {
+      {"rate", "yes", "RatePopUp.RateYes", nullptr},
+      {"rate", "no", "RatePopUp.RateClose", nullptr},
+      {"share", "yes", "SharePopUp.ShareYes", nullptr},
+      {"share", "no", "SharePopUp.ShareClose", nullptr},
+      {"exit", "yes", "ExitPage.Yes", nullptr},
+      {"exit", "no", "ExitPage.No", nullptr},
+      {"menuad", "yes", "MenuAdHandler.MenuAdImageClick", nullptr},
+      {"menuad", "no", "MenuAdHandler.CloseMenuAd", nullptr},
+      {"moregames", "yes", "MoreGamesPopUP.OnButtonClick", "MoreGamesBtn1"},
+      {"moregames", "no", "MoreGamesPopUP.OnButtonClick", "CloseBtn"},
+      {"freegift", "yes", "GiftHandler.Gifts", "WatchVideo"},
+      {"freegift", "no", "GiftHandler.Gifts", "CloseBtn"},
+  };
+  const json& p = step.at("popup");
+  const json a = step.contains("answer") ? step.at("answer") : json();
+  for (const Answer& x : answers)
+    if (p == x.popup && a == x.answer) {
+      PopupStep s{x.op, x.arg ? std::optional<ns::OpArg>(ns::OpArg(std::string(x.arg))) : std::nullopt, 10};
+      s.limit = seconds(step, "seconds", s.limit, false);
+      return s;
+    }
+  bool known = false;
+  for (const Answer& x : answers) known = known || p == x.popup;
+  if (!known)
+    throw StepError{"popup", "must be \"rate\", \"share\", \"exit\", \"menuad\", \"moregames\" or \"freegift\""};
+  throw StepError{"answer", "must be \"yes\" or \"no\""};
+}
+
 Action action(const json& step) {
   std::vector<std::string> present;
   for (const char* k : kActionKeys)
     if (step.contains(k)) present.emplace_back(k);
-  if (present.empty()) throw StepError{"", "has no action (one of tap_op, hold_op, key, back, drag, aim, wait, quit)"};
+  if (present.empty())
+    throw StepError{"", "has no action (one of tap_op, hold_op, key, back, drag, aim, wait, ad, popup, quit)"};
   if (present.size() > 1) throw StepError{present[1], fmt::format("is a second action beside \"{}\"", present[0])};
   const std::string& a = present.front();
   if (a == "tap_op") {
@@ -175,6 +231,8 @@ Action action(const json& step) {
   if (a == "drag") return dragAction(step);
   if (a == "aim") return aimAction(step);
   if (a == "wait") return waitAction(step);
+  if (a == "ad") return adAction(step);
+  if (a == "popup") return popupAction(step);
   allowOnly(step, {"at", "quit"});
   mustBeTrue(step, "quit");
   return QuitStep{};

@@ -50,10 +50,24 @@ struct WaitStep {
   std::string scene;
   double limit = 30;  ///< s of run time before the step fails
 };
+/// {"ad": "close"|"skip"|"watch", "seconds": limit?}: the ad on screen closed by its button, skipped,
+/// or watched until it ends by itself.
+struct AdStep {
+  enum class How { Close, Skip, Watch };
+  How how = How::Close;
+  double limit = 10;  ///< s of run time for the ad to show
+};
+/// {"popup": "rate"|"share"|"exit"|"menuad"|"moregames"|"freegift", "answer": "yes"|"no", "seconds": limit?}:
+/// the pop-up's yes or no button pressed once the pop-up is open.
+struct PopupStep {
+  std::string op;                ///< the button's operation ("RatePopUp.RateYes")
+  std::optional<ns::OpArg> arg;  ///< its argument, for shared handlers
+  double limit = 10;             ///< s of run time for the pop-up to open
+};
 /// {"quit": true}
 struct QuitStep {};
 
-using Action = std::variant<PressStep, KeyStep, BackStep, DragStep, AimStep, WaitStep, QuitStep>;
+using Action = std::variant<PressStep, KeyStep, BackStep, DragStep, AimStep, WaitStep, AdStep, PopupStep, QuitStep>;
 
 struct Step {
   double at = 0;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Aim.h"
+#include "PromoGestures.h"
 
 namespace automation {
 namespace {
@@ -26,6 +27,10 @@ std::string actionName(const Action& a) {
           return fmt::format("aim {}", aimPartName(s.part));
         else if constexpr (std::is_same_v<S, WaitStep>)
           return s.what == WaitStep::For::Scene ? "wait scene " + s.scene : "wait outcome";
+        else if constexpr (std::is_same_v<S, AdStep>)
+          return "ad";
+        else if constexpr (std::is_same_v<S, PopupStep>)
+          return "popup " + s.op;
         else
           return "quit";
       },
@@ -50,6 +55,10 @@ std::unique_ptr<Gesture> ScriptPlayer::gestureFor(const Action& action) const {
           return std::make_unique<AimAt>(s.part, s.limit, kDragFinger, s.optional);
         else if constexpr (std::is_same_v<S, WaitStep>)
           return std::make_unique<WaitFor>(s.what == WaitStep::For::Scene ? s.scene : "", s.limit);
+        else if constexpr (std::is_same_v<S, AdStep>)
+          return std::make_unique<AnswerAd>(static_cast<AnswerAd::How>(s.how), s.limit, kPressFinger);
+        else if constexpr (std::is_same_v<S, PopupStep>)
+          return std::make_unique<AnswerPopup>(s.op, s.arg, s.limit, kPressFinger);
         else
           return nullptr;
       },

@@ -106,6 +106,10 @@ class CurlNet final : public NetBackend {
     }
   }
 
+  void waitForActivity(int ms) override {
+    if (!transfers_.empty()) curl_multi_poll(multi_, nullptr, 0, ms, nullptr);
+  }
+
   // Any interface that is up with an address: the loopback one counts, since a configuration
   // server on this machine is a route too.
   bool reachable() const override {

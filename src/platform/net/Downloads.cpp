@@ -58,6 +58,7 @@ void Downloads::beginFrame(World&, float) {
   }
   refused_.clear();
   results_.clear();
+  if (paceMs_ > 0 && !running_.empty()) backend_->waitForActivity(paceMs_);
   backend_->poll(results_);
   for (DownloadResult& r : results_) {
     auto it = running_.find(r.id);

@@ -80,6 +80,9 @@ class Downloads : public System {
   bool reachable() const;
   /// --offline: reachable() reads false (downloads are still attempted).
   void setOffline(bool offline) { offline_ = offline; }
+  /// Headless runs, whose frames take no wall time: each frame with a download in flight waits up
+  /// to `ms` for the network, so a transfer spans about as many frames as it takes time.
+  void setFramePacing(int ms) { paceMs_ = ms; }
   /// Downloads asked for and not finished.
   std::size_t inFlight() const { return running_.size(); }
   NetBackend& backend() { return *backend_; }
@@ -98,6 +101,7 @@ class Downloads : public System {
   std::vector<DownloadResult> results_;
   std::uint64_t nextId_ = 1;
   bool offline_ = false;
+  int paceMs_ = 0;
 };
 
 }  // namespace ns

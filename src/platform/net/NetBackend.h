@@ -3,6 +3,7 @@
 //
 // Implemented features:
 //   - start: an HTTP GET of one address with a byte cap; no headers, no body. Never calls back.
+//   - waitForActivity: wall-clock pacing, only for the real back end.
 //   - poll: finished transfers since the last poll, oldest first (main thread). A transfer takes at
 //     least one poll, so a download always takes at least one frame.
 //   - reachable: whether any network route exists (the service adds the player's --offline).
@@ -43,6 +44,9 @@ class NetBackend {
   virtual void poll(std::vector<DownloadResult>& out) = 0;
   /// True when a network route exists.
   virtual bool reachable() const = 0;
+  /// Blocks up to `ms` milliseconds of wall time or until a transfer makes progress (headless runs
+  /// pace their frames to the network while a download is in flight). Default: returns at once.
+  virtual void waitForActivity(int /*ms*/) {}
 };
 
 /// The libcurl back end.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -87,6 +88,13 @@ SettingKey boolKey(const char* name, bool Settings::*field) {
           [=](const Settings& s) { return json(s.*field); }};
 }
 
+// An absolute http:// or https:// address (the only ones the game downloads from).
+bool isWebAddress(const std::string& url) {
+  std::string lower = url.substr(0, 8);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return (lower.rfind("http://", 0) == 0 && url.size() > 7) || (lower.rfind("https://", 0) == 0 && url.size() > 8);
+}
+
 const std::vector<SettingKey>& keys() {
   static const std::vector<SettingKey> all = {
       floatKey("lookSensitivity", &Settings::lookSensitivity, 0.05f, 20, "a number from 0.05 to 20"),
@@ -124,6 +132,15 @@ const std::vector<SettingKey>& keys() {
          return c.has_value();
        },
        [](const Settings& s) { return json(colorToHex(s.crosshairColor)); }},
+      {"configUrl", "\"\" or an http:// or https:// address",
+       [](const json& v, Settings& s) {
+         if (!v.is_string()) return false;
+         const std::string url = v.get<std::string>();
+         if (!url.empty() && !isWebAddress(url)) return false;
+         s.configUrl = url;
+         return true;
+       },
+       [](const Settings& s) { return json(s.configUrl); }},
       {"keyBindings", "an object of keyboard actions (Fire, Scope, Jump, Forward, Back, Left, Right) to key names",
        [](const json& v, Settings& s) { return readBindings(v, s.keyBindings); },
        [](const Settings& s) {
@@ -180,7 +197,8 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
                                    key.name, it->dump(), key.expected));
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const bool known = std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
+    const bool known =
+        std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
     if (!known)
       report(problems, fmt::format("settings file {}: unknown key \"{}\" is ignored", file.string(), it.key()));
   }

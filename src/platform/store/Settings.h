@@ -31,6 +31,8 @@ struct Settings {
   /// Keyboard actions the player moved to other keys, by action name; an action not listed keeps
   /// its default key (see Input::setKeyBinding).
   std::map<std::string, Key> keyBindings;
+  /// Address of the remote configuration document ("" keeps the build's own address).
+  std::string configUrl;
 
   bool operator==(const Settings&) const = default;
 };

@@ -67,11 +67,11 @@ TEST(AudioDevice, AStoppedVoicesHandleDoesNotReachTheVoiceOnItsChannel) {
   DeviceWorld w;
   ASSERT_TRUE(w.audio.hasDevice());
   const auto clip = w.clip("tone.wav");
-  ns::AudioVoice first = w.audio.startVoice(clip.ptr, 0, true, 1, 1);
+  ns::AudioVoice first = w.audio.startVoice(clip.ptr, 0, true, 1, 1, ns::SoundGroup::Effects);
   ASSERT_TRUE(first);
   ns::AudioVoice stale = first;
   w.audio.stopVoice(first);
-  ns::AudioVoice second = w.audio.startVoice(clip.ptr, 0, true, 1, 1);
+  ns::AudioVoice second = w.audio.startVoice(clip.ptr, 0, true, 1, 1, ns::SoundGroup::Effects);
   ASSERT_TRUE(second);
   EXPECT_EQ(second.slot, stale.slot) << "the freed channel is taken again";
   w.audio.stopVoice(stale);
@@ -172,6 +172,39 @@ TEST(AudioDevice, ListenerVolumeSilencesTheMixedOutput) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_GT(std::filesystem::file_size(out), quietStart);
     EXPECT_EQ(loudness(out, quietStart), 0);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::filesystem::remove(out);
+}
+
+// The group's volume bounds its sources: a source that sets its own volume to 1 (as the rifle does
+// on ready and reload) stays at the group's level; another group is not touched.
+TEST(AudioDevice, AGroupVolumeIsTheMostAnyOfItsSourcesCanSound) {
+  const auto out = std::filesystem::temp_directory_path() / ("ns_audio_group_" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    DeviceWorld w;
+    ASSERT_EQ(w.audio.backendName(), "sdl:disk");
+    auto& s = w.source("tone.wav");
+    s.loop = true;
+    s.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double full = loudness(out, std::filesystem::file_size(out) / 2);
+    ASSERT_GT(full, 3000);
+
+    w.audio.setGroupVolume(ns::SoundGroup::Voice, 0);  // another group: no change to this source
+    w.audio.setGroupVolume(ns::SoundGroup::Effects, 0.25f);
+    s.volume = 1;
+    w.tw.frames(1);
+    const auto quietStart = std::filesystem::file_size(out) + 8192;  // past what was already queued
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_GT(std::filesystem::file_size(out), quietStart);
+    const double capped = loudness(out, quietStart);
+    EXPECT_NEAR(capped / full, 0.25, 0.06);
+    EXPECT_FLOAT_EQ(w.audio.groupVolume(ns::SoundGroup::Effects), 0.25f);
+    w.audio.setGroupVolume(ns::SoundGroup::Music, 7);
+    EXPECT_FLOAT_EQ(w.audio.groupVolume(ns::SoundGroup::Music), 1) << "clamped";
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::filesystem::remove(out);

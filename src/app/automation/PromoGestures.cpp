@@ -1,0 +1,72 @@
+#include "PromoGestures.h"
+
+#include <fmt/format.h>
+
+#include "platform/ads/AdNetworks.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIButton.h"
+
+namespace automation {
+
+Progress AnswerAd::step(Frame& f) {
+  if (!start_) start_ = f.now;
+  const auto* ads = f.world.system<ns::AdNetworks>();
+  const ns::AdNetworks::Overlay* shown = ads ? ads->overlay() : nullptr;
+  if (down_) {
+    f.input.release(finger_, at_);
+    down_ = false;
+    return Progress::Done;
+  }
+  if (!shown) {
+    if (seen_) return how_ == How::Watch ? Progress::Done : fail("the ad went before its button was pressed");
+    return f.now - *start_ > limit_ ? fail(fmt::format("no ad showed within {:.1f} s", limit_)) : Progress::Running;
+  }
+  seen_ = true;
+  const bool interstitial = shown->kind == ns::AdKind::Interstitial;
+  if (how_ == How::Watch || (how_ == How::Skip) == interstitial) {
+    if (how_ == How::Watch && !interstitial) return Progress::Running;  // until it ends by itself
+    return fail(fmt::format("a {} shows: use \"{}\"", interstitial ? "interstitial" : "video",
+                            interstitial ? "close" : "skip or watch"));
+  }
+  // The overlay's button appears once it may be pressed.
+  const ns::GameObject* button = f.world.find("AdOverlay/Button");
+  if (!button || !button->activeInHierarchy()) {
+    return f.now - *start_ > limit_ + ns::AdNetworks::kVideoSeconds ? fail("the ad's button never appeared")
+                                                                    : Progress::Running;
+  }
+  const auto* rect = button->getComponent<ns::RectTransform>();
+  if (!rect) return fail("the ad's button has no RectTransform");
+  at_ = rect->screenRect().center();
+  f.input.press(finger_, at_);
+  down_ = true;
+  return Progress::Running;
+}
+
+void AnswerAd::abandon(ns::ScriptedInput& input) {
+  if (down_) input.release(finger_, at_);
+  down_ = false;
+}
+
+Progress AnswerPopup::step(Frame& f) {
+  if (!start_) start_ = f.now;
+  if (!press_) {
+    if (!findControl(f.world, op_, arg_)) {
+      return f.now - *start_ > limit_ ? fail(fmt::format("no pop-up button bound to {} opened within {:.1f} s",
+                                                         describeOp(op_, arg_), limit_))
+                                      : Progress::Running;
+    }
+    press_ = std::make_unique<PressControl>(op_, arg_, 0, finger_);
+  }
+  const Progress p = press_->step(f);
+  if (p == Progress::Failed) return fail(press_->failure());
+  return p;
+}
+
+void AnswerPopup::abandon(ns::ScriptedInput& input) {
+  if (press_) press_->abandon(input);
+}
+
+}  // namespace automation
