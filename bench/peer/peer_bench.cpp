@@ -274,11 +274,7 @@ int main(int argc, char** argv) {
   app.add_option("--mode", mode, "a, chase, capsules or all")->check(CLI::IsMember({"a", "chase", "capsules", "all"}));
   app.add_option("--agents", agents, "Agents of the chase")->check(CLI::Range(1, 100000));
   app.add_option("--walkers", walkers, "Capsules of the capsule workload")->check(CLI::Range(1, 100000));
-  std::string smoke;
-  app.add_option("--benchmark_min_time", smoke,
-                 "A smoke run (as the test suite's for every benchmark): 50 agents, 50 capsules");
   CLI11_PARSE(app, argc, argv);
-  if (!smoke.empty()) agents = std::min(agents, 50), walkers = std::min(walkers, 50);
   if (mode == "a" || mode == "all") rays();
   if (mode == "chase" || mode == "all") chase(agents);
   if (mode == "capsules" || mode == "all") capsules(walkers);
