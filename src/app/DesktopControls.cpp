@@ -61,8 +61,8 @@ void DesktopControls::toggleFullscreen(ns::World& world) {
   service->change(changed);
 }
 
-// A settings page changed the settings: the listener volume and the crosshair follow at once; the
-// group volumes apply to the sounds that appear from now on.
+// A settings page changed the settings: the listener and group volumes and the crosshair follow at
+// once.
 void DesktopControls::followSettings(ns::World& world) {
   const auto* service = world.system<ns::SettingsService>();
   if (!service || service->revision() == settingsSeen_) return;
@@ -74,7 +74,6 @@ void DesktopControls::followSettings(ns::World& world) {
 
 void DesktopControls::sceneUnloading(ns::World&) {
   tinted_ = false;
-  scaled_.clear();
   if (firing_) GameUiManager::Enableshoot = false;
   firing_ = false;
   released_ = false;
@@ -116,9 +115,14 @@ void DesktopControls::fireAndZoom(ns::World& world) {
 }
 
 void DesktopControls::applySceneSettings(ns::World& world) {
-  // Set once (and again when the settings change), so the menu's sound switch holds in between.
+  // Set once (and again when the settings change), so the menu's sound switch holds in between. The
+  // effects setting covers every sound but the spoken praise: interface sounds and music too.
   if (auto* audio = world.system<ns::AudioSystem>(); audio && !listenerSet_) {
     audio->setListenerVolume(settings_.masterVolume);
+    audio->setGroupVolume(ns::SoundGroup::Effects, settings_.effectsVolume);
+    audio->setGroupVolume(ns::SoundGroup::Interface, settings_.effectsVolume);
+    audio->setGroupVolume(ns::SoundGroup::Music, settings_.effectsVolume);
+    audio->setGroupVolume(ns::SoundGroup::Voice, settings_.voiceVolume);
     listenerSet_ = true;
   }
   GameUiManager* hud = GameUiManager::instance.get();
@@ -129,20 +133,5 @@ void DesktopControls::applySceneSettings(ns::World& world) {
       cross->color = settings_.crosshairColor;
       cross->color.a = alpha;
     }
-  }
-  if (settings_.effectsVolume != 1 || settings_.voiceVolume != 1) scaleNewSources(world);
-}
-
-// The audio service has one volume for everything; the two groups are applied to the sources'
-// own volumes, once per source, as sources appear (zombies bring theirs when they are copied in).
-void DesktopControls::scaleNewSources(ns::World& world) {
-  std::erase_if(scaled_, [](const ns::Ref<ns::AudioSource>& r) { return !r; });
-  const GameController* game = GameController::instance.get();
-  const ns::AudioSource* voice = game ? game->playerAppritiationSrc.get() : nullptr;
-  for (ns::AudioSource* source : world.findObjectsOfType<ns::AudioSource>()) {
-    const bool seen = std::any_of(scaled_.begin(), scaled_.end(), [&](const auto& r) { return r.get() == source; });
-    if (seen) continue;
-    source->volume = source->volume * (source == voice ? settings_.voiceVolume : settings_.effectsVolume);
-    scaled_.emplace_back(source);
   }
 }

@@ -36,7 +36,6 @@ class DesktopControls : public ns::System {
   void fireAndZoom(ns::World& world);
   void followSettings(ns::World& world);
   void applySceneSettings(ns::World& world);
-  void scaleNewSources(ns::World& world);
 
   ns::SdlInput* sdl_;
   Settings settings_;
@@ -47,5 +46,4 @@ class DesktopControls : public ns::System {
   bool tinted_ = false;             // the crosshair of this scene's HUD has its colour
   bool listenerSet_ = false;        // the listener volume has been set from the settings
   std::uint64_t settingsSeen_ = 0;  // the settings revision in use
-  std::vector<ns::Ref<ns::AudioSource>> scaled_;
 };

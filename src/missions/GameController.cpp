@@ -33,6 +33,8 @@ const std::array<std::pair<const char*, ClipField>, 8> kPraise = {{
 
 void GameController::onCreate() {
   instance = this;
+  // The spoken praise is the voice group: its volume setting is apart from the effects'.
+  if (ns::AudioSource* praise = playerAppritiationSrc.get()) praise->group = ns::SoundGroup::Voice;
   // A mission starts with no outcome, whatever an earlier visit left behind.
   isLevelComplete = false;
   isLevelFail = false;

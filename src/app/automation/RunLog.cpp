@@ -155,8 +155,8 @@ namespace {
 RunLog::Json missionJson(const MissionRecord& m) {
   RunLog::Json texts = RunLog::Json::object();
   for (const auto& [path, text] : m.resultTexts) texts[path] = text;
-  return {{"level", m.level},     {"gun", m.gun},         {"outcome", m.outcome},       {"reason", m.reason},
-          {"kills", m.kills},     {"targets", m.targets}, {"resultTexts", texts}, {"profileAfter", m.profile}};
+  return {{"level", m.level}, {"gun", m.gun},         {"outcome", m.outcome}, {"reason", m.reason},
+          {"kills", m.kills}, {"targets", m.targets}, {"resultTexts", texts}, {"profileAfter", m.profile}};
 }
 
 }  // namespace

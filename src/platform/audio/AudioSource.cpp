@@ -8,6 +8,7 @@
 
 namespace ns {
 
+NS_REGISTER_ENUM(SoundGroup, {{"Effects", 0}, {"Voice", 1}, {"Interface", 2}, {"Music", 3}});
 NS_REGISTER_COMPONENT(AudioSource) {
   t.field("clip", &AudioSource::clip);
   t.field("volume", &AudioSource::volume);
@@ -15,6 +16,7 @@ NS_REGISTER_COMPONENT(AudioSource) {
   t.field("loop", &AudioSource::loop);
   t.field("playOnAwake", &AudioSource::playOnAwake);
   t.field("mute", &AudioSource::mute);
+  t.field("group", &AudioSource::group);
   t.op("Play", &AudioSource::play);
   t.op("Stop", &AudioSource::stop);
   t.op("Pause", &AudioSource::pause);
@@ -70,7 +72,7 @@ void AudioSource::startMain(float offset) {
   if (clip.ptr->frames() == 0) return;
   main_ = Voice{clip.ptr, offset, 1, {}};
   if (AudioSystem* a = audio()) {
-    main_->device = a->startVoice(clip.ptr, offset, loop, effectivePitch(), gain());
+    main_->device = a->startVoice(clip.ptr, offset, loop, effectivePitch(), gain(), group);
     a->track(*this);
   }
 }
@@ -101,7 +103,7 @@ void AudioSource::playOneShot(const Asset<AudioClip>& oneShot, float volumeScale
   advance();
   Voice v{oneShot.ptr, 0, std::max(0.0f, volumeScale), {}};
   if (AudioSystem* a = audio()) {
-    v.device = a->startVoice(oneShot.ptr, 0, false, effectivePitch(), gain() * v.gainScale);
+    v.device = a->startVoice(oneShot.ptr, 0, false, effectivePitch(), gain() * v.gainScale, group);
     if (paused_) a->setVoicePaused(v.device, true);
     a->track(*this);
   }
@@ -160,7 +162,7 @@ void AudioSource::setTime(float seconds) {
   main_->position = t;
   stopDevice(*main_);
   if (AudioSystem* a = audio()) {
-    main_->device = a->startVoice(main_->clip, t, loop, effectivePitch(), gain());
+    main_->device = a->startVoice(main_->clip, t, loop, effectivePitch(), gain(), group);
     if (paused_) a->setVoicePaused(main_->device, true);
   }
 }
@@ -180,8 +182,8 @@ bool AudioSource::syncDevice(AudioSystem& system) {
   advance();
   for (AudioVoice& v : ended_) system.stopVoice(v);
   ended_.clear();
-  if (main_) system.setVoiceGain(main_->device, gain());
-  for (auto& v : oneShots_) system.setVoiceGain(v.device, gain() * v.gainScale);
+  if (main_) system.setVoiceGain(main_->device, gain(), group);
+  for (auto& v : oneShots_) system.setVoiceGain(v.device, gain() * v.gainScale, group);
   return main_ || !oneShots_.empty();
 }
 

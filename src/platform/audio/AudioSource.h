@@ -22,6 +22,8 @@ class AudioSource : public Component {
   bool loop = false;        ///< the main clip starts over at its end
   bool playOnAwake = true;  ///< plays the main clip whenever the component becomes enabled
   bool mute = false;        ///< silent, the clock still runs
+  /// Whose volume scales this source ("Effects", "Voice", "Interface", "Music" in scene files).
+  SoundGroup group = SoundGroup::Effects;
 
   /// Plays the main clip from the start, or from a position set while stopped; a playing or paused
   /// main clip restarts. Only an enabled source on an active object plays.

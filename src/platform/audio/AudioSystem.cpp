@@ -43,6 +43,10 @@ AudioSystem& AudioSystem::install(World& world, AudioOutput output) {
 
 void AudioSystem::setListenerVolume(float volume) { listenerVolume_ = std::clamp(volume, 0.0f, 1.0f); }
 
+void AudioSystem::setGroupVolume(SoundGroup group, float volume) {
+  groupVolumes_[static_cast<std::size_t>(group)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
 std::string AudioSystem::backendName() const { return backend_->name(); }
 bool AudioSystem::hasDevice() const { return backend_->hasDevice(); }
 int AudioSystem::deviceVoices() const { return backend_->activeVoices(); }
@@ -58,9 +62,9 @@ void AudioSystem::animate(World&, float dt) {
 }
 
 AudioVoice AudioSystem::startVoice(const std::shared_ptr<const AudioClip>& clip, float offset, bool loop, float pitch,
-                                   float gain) {
+                                   float gain, SoundGroup group) {
   if (!clip) return {};
-  return backend_->start(clip, offset, loop, pitch, gain * listenerVolume_);
+  return backend_->start(clip, offset, loop, pitch, outputGain(gain, group));
 }
 
 void AudioSystem::stopVoice(AudioVoice& voice) {
@@ -68,7 +72,9 @@ void AudioSystem::stopVoice(AudioVoice& voice) {
   voice = {};
 }
 
-void AudioSystem::setVoiceGain(AudioVoice voice, float gain) { backend_->setGain(voice, gain * listenerVolume_); }
+void AudioSystem::setVoiceGain(AudioVoice voice, float gain, SoundGroup group) {
+  backend_->setGain(voice, outputGain(gain, group));
+}
 
 void AudioSystem::setVoicePaused(AudioVoice voice, bool paused) { backend_->setPaused(voice, paused); }
 

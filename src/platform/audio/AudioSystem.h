@@ -2,6 +2,8 @@
 // The audio service: the global listener volume and the output back end (an SDL mixer device, or a
 // silent one for headless runs). Play timing lives in each AudioSource and counts game time, so both
 // back ends report the same positions; the device only follows it.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,11 @@ enum class AudioOutput {
   Device,  ///< the sound device through SDL (default driver, then "dummy"), silent when both fail
   Silent,  ///< no device at all: headless runs and tests
 };
+
+/// What a sound is, for its loudness: every source belongs to one group, and each group has one
+/// volume that scales all of its sources (a source's own volume only scales within it).
+enum class SoundGroup { Effects, Voice, Interface, Music };
+constexpr int kSoundGroupCount = 4;
 
 /// A voice on the output back end; tests absent once the voice ended or was stopped.
 struct AudioVoice {
@@ -45,6 +52,9 @@ class AudioSystem : public System {
   /// Global volume applied to every source, 0 (silent) to 1 (full); clamped.
   void setListenerVolume(float volume);
   float listenerVolume() const { return listenerVolume_; }
+  /// A group's volume, 0..1 (clamped); default 1. No source of the group sounds louder than this.
+  void setGroupVolume(SoundGroup group, float volume);
+  float groupVolume(SoundGroup group) const { return groupVolumes_[static_cast<std::size_t>(group)]; }
 
   /// "silent", or "sdl:<driver>" for a device.
   std::string backendName() const;
@@ -60,10 +70,11 @@ class AudioSystem : public System {
   void animate(World& world, float dt) override;
 
   // Used by AudioSource.
-  /// Starts `clip` at `offset` s (clip time) with `gain` (0..1, before the listener volume).
-  AudioVoice startVoice(const std::shared_ptr<const AudioClip>& clip, float offset, bool loop, float pitch, float gain);
+  /// Starts `clip` at `offset` s (clip time) with `gain` (0..1, before the group and listener volumes).
+  AudioVoice startVoice(const std::shared_ptr<const AudioClip>& clip, float offset, bool loop, float pitch, float gain,
+                        SoundGroup group);
   void stopVoice(AudioVoice& voice);
-  void setVoiceGain(AudioVoice voice, float gain);
+  void setVoiceGain(AudioVoice voice, float gain, SoundGroup group);
   void setVoicePaused(AudioVoice voice, bool paused);
   /// The source is brought in line every frame while it has voices.
   void track(AudioSource& source);
@@ -71,6 +82,10 @@ class AudioSystem : public System {
  private:
   std::unique_ptr<AudioBackend> backend_;
   float listenerVolume_ = 1;
+  std::array<float, kSoundGroupCount> groupVolumes_{1, 1, 1, 1};
+  float outputGain(float gain, SoundGroup group) const {
+    return std::clamp(gain, 0.0f, 1.0f) * groupVolume(group) * listenerVolume_;
+  }
   bool frozen_ = false;  // game time stood still last frame: device voices are paused
   std::vector<Ref<AudioSource>> tracked_;
 };

@@ -58,7 +58,7 @@ RoutineId Component::startRoutine(Routine routine, std::string name) {
     return 0;
   }
   World& w = world();
-  return w.routines().start(*this, std::move(routine), std::move(name), w.time().frameCount, w.time().time);
+  return w.routines().start(*this, std::move(routine), std::move(name), w.time());
 }
 
 void Component::stopRoutines(std::string_view name) { world().routines().stop(*this, name); }

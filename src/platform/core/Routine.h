@@ -15,9 +15,9 @@ using RoutineId = std::uint64_t;
 
 /// What a suspended routine waits for.
 struct Wait {
-  enum class Kind { None, Seconds, NextFrame, EndOfFrame, Until };
+  enum class Kind { None, Seconds, RealSeconds, NextFrame, EndOfFrame, Until };
   Kind kind = Kind::None;
-  float seconds = 0;             ///< Seconds: game time to wait
+  float seconds = 0;             ///< Seconds: game time to wait; RealSeconds: real time
   std::function<bool()> until;   ///< Until: resume once this is true
 };
 
@@ -69,6 +69,8 @@ struct WaitAwaiter {
 
 /// Waits this many seconds of game time (stands still at time scale 0).
 inline WaitAwaiter waitSeconds(float s) { return {Wait{Wait::Kind::Seconds, s, {}}}; }
+/// Waits this many seconds of real time: runs on at time scale 0 and while the clock is stopped.
+inline WaitAwaiter waitRealSeconds(float s) { return {Wait{Wait::Kind::RealSeconds, s, {}}}; }
 /// Resumes in the next frame's routine phase.
 inline WaitAwaiter nextFrame() { return {Wait{Wait::Kind::NextFrame, 0, {}}}; }
 /// Resumes after drawing, in this frame's end-of-frame phase.

@@ -23,34 +23,42 @@ RoutineScheduler::~RoutineScheduler() {
     if (e->handle) e->handle.destroy();
 }
 
-RoutineId RoutineScheduler::start(Component& owner, Routine routine, std::string name, long frame, float now) {
+RoutineId RoutineScheduler::start(Component& owner, Routine routine, std::string name, const Time& time) {
   Routine::Handle h = routine.release();
   if (!h) return 0;
-  auto e = std::make_unique<Entry>(Entry{h, Ref<Component>(&owner), &owner, std::move(name), nextId_++, frame, now});
+  auto e = std::make_unique<Entry>(
+      Entry{h, Ref<Component>(&owner), &owner, std::move(name), nextId_++, time.frameCount, time.time});
   Entry& ref = *e;
   entries_.push_back(std::move(e));
-  resume(ref, frame, now);  // runs synchronously up to its first wait
+  resume(ref, time.frameCount, time);  // runs synchronously up to its first wait
   return ref.dead ? 0 : ref.id;
 }
 
-void RoutineScheduler::arm(Entry& e, long frame, float now) {
+void RoutineScheduler::arm(Entry& e, long frame, const Time& time) {
   e.suspendedFrame = frame;
+  e.armedAtEnd = false;
   const Wait& w = e.handle.promise().wait;
-  e.due = w.kind == Wait::Kind::Seconds ? now + w.seconds : now;
+  if (w.kind == Wait::Kind::Seconds)
+    e.due = time.time + w.seconds;
+  else if (w.kind == Wait::Kind::RealSeconds)
+    e.due = time.unscaledTime + w.seconds;
+  else
+    e.due = time.time;
 }
 
-void RoutineScheduler::resume(Entry& e, long frame, float now) {
+void RoutineScheduler::resume(Entry& e, long frame, const Time& time) {
   ++depth_;
   e.handle.resume();
   --depth_;
   if (e.handle.done()) {
     e.dead = true;
   } else {
-    arm(e, frame, now);
+    arm(e, frame, time);
   }
 }
 
-void RoutineScheduler::runPhase(long frame, float now) {
+void RoutineScheduler::runPhase(const Time& time) {
+  const long frame = time.frameCount;
   const std::size_t n = entries_.size();  // routines started during the phase wait for the next
   for (std::size_t i = 0; i < n; ++i) {
     Entry& e = *entries_[i];
@@ -64,16 +72,22 @@ void RoutineScheduler::runPhase(long frame, float now) {
     switch (w.kind) {
       case Wait::Kind::None: ready = e.suspendedFrame < frame; break;
       case Wait::Kind::NextFrame: ready = e.suspendedFrame < frame; break;
-      case Wait::Kind::Seconds: ready = now >= e.due; break;
+      case Wait::Kind::Seconds:
+        ready = time.time >= e.due;
+        break;
+      case Wait::Kind::RealSeconds:
+        ready = time.unscaledTime >= e.due;
+        break;
       case Wait::Kind::EndOfFrame: ready = false; break;
       case Wait::Kind::Until: ready = w.until && w.until(); break;
     }
-    if (ready) resume(e, frame, now);
+    if (ready) resume(e, frame, time);
   }
   sweep();
 }
 
-void RoutineScheduler::runEndOfFrame(long frame, float now) {
+void RoutineScheduler::runEndOfFrame(const Time& time) {
+  const long frame = time.frameCount;
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Entry& e = *entries_[i];
@@ -82,7 +96,9 @@ void RoutineScheduler::runEndOfFrame(long frame, float now) {
       e.dead = true;
       continue;
     }
-    if (e.suspendedFrame <= frame) resume(e, frame + 1, now);  // a wait armed here is for the next frame
+    if (e.suspendedFrame == frame && e.armedAtEnd) continue;  // waited again in this phase: next frame's
+    resume(e, frame, time);
+    if (!e.dead) e.armedAtEnd = true;
   }
   sweep();
 }

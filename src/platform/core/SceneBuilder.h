@@ -40,6 +40,8 @@ class SceneBuilder : public LoadContext {
   /// "file: object 'A/B': component 'C': field 'd': what was wrong".
   const std::string& error() const { return error_; }
   std::vector<std::unique_ptr<GameObject>> takeRoots() { return std::move(roots_); }
+  /// The built roots, before takeRoots().
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   const RenderSettings& settings() const { return settings_; }
   const std::string& displayName() const { return name_; }
 

@@ -15,6 +15,7 @@ namespace ns {
 namespace {
 constexpr int kObjectsPerSlice = 40;  // objects built per frame by an asynchronous load
 constexpr float kHeldProgress = 0.9f;
+constexpr float kBuiltProgress = 0.6f;  // progress once the objects are built; preparation takes it to 0.9
 
 void sceneLog(LogLevel l, const std::string& m) { logSystem(l, "scene", m); }
 }  // namespace
@@ -120,6 +121,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
   }
   async_ = std::make_unique<SceneBuilder>(world_, fileOf(name), "scenes/" + std::string(name) + ".json");
   asyncOp_ = op;
+  prepared_ = false;
   return op;
 }
 
@@ -135,7 +137,7 @@ bool SceneManager::loadNow(std::string_view name) {
 
 void SceneManager::advanceAsync() {
   if (!async_) return;
-  async_->step(kObjectsPerSlice);
+  if (!async_->finished()) async_->step(kObjectsPerSlice);
   if (async_->failed()) {
     sceneLog(LogLevel::Error, async_->error());
     asyncOp_->failed_ = true;
@@ -144,7 +146,16 @@ void SceneManager::advanceAsync() {
     asyncOp_.reset();
     return;
   }
-  asyncOp_->progress_ = std::min(kHeldProgress, async_->progress() * kHeldProgress);
+  if (!async_->finished()) {
+    asyncOp_->progress_ = std::min(kBuiltProgress, async_->progress() * kBuiltProgress);
+    return;
+  }
+  // Built: the services prepare it (the navigation mesh) in this and the following slices.
+  if (!prepared_) {
+    const float done = world_.prepareScene(asyncOp_->name_, async_->roots());
+    prepared_ = done >= 1;
+    asyncOp_->progress_ = kBuiltProgress + (kHeldProgress - kBuiltProgress) * std::min(1.0f, done);
+  }
 }
 
 bool SceneManager::switchTo(SceneBuilder& built) {
@@ -160,7 +171,8 @@ bool SceneManager::switchTo(SceneBuilder& built) {
 }
 
 void SceneManager::applyPending() {
-  if (async_ && async_->finished() && asyncOp_->allowSceneActivation) {
+  if (async_ && async_->finished() && prepared_ && asyncOp_->allowSceneActivation) {
+    prepared_ = false;
     auto builder = std::move(async_);
     auto op = std::move(asyncOp_);
     active_ = op->name_;

@@ -15,8 +15,9 @@ class World;
 class SceneBuilder;
 class GameObject;
 
-/// An asynchronous scene load. Progress runs 0..0.9 while the scene is built, stays at 0.9 while
-/// the switch is held back, and becomes 1 (done) once the switch has happened.
+/// An asynchronous scene load. Progress runs 0..0.6 while the scene is built and on to 0.9 while the
+/// services prepare it (System::prepareScene), stays at 0.9 while the switch is held back, and
+/// becomes 1 (done) once the switch has happened.
 class SceneLoad {
  public:
   float progress() const { return progress_; }
@@ -83,6 +84,7 @@ class SceneManager {
   std::string pending_;
   std::unique_ptr<SceneBuilder> async_;
   std::shared_ptr<SceneLoad> asyncOp_;
+  bool prepared_ = false;  // the services have prepared the built scene of the asynchronous load
   PrepareHook prepare_;
 };
 

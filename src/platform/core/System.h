@@ -1,9 +1,12 @@
 #pragma once
 // An engine service the world drives in its frame phases (input, physics, animation, drawing...).
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ns {
 
+class GameObject;
 class World;
 
 class System {
@@ -17,6 +20,13 @@ class System {
   virtual void animate(World&, float /*dt*/) {}
   /// After late update.
   virtual void draw(World&) {}
+  /// Heavy work for a scene an asynchronous load has built but not switched to (its `roots` not yet
+  /// live), done a slice at a time: called once a frame until it returns 1; the value is how much of
+  /// the work is done (0..1). sceneLoaded may then use what was prepared. Synchronous loads skip it.
+  virtual float prepareScene(World&, const std::string& /*sceneName*/,
+                             const std::vector<std::unique_ptr<GameObject>>& /*roots*/) {
+    return 1;
+  }
   /// After the new scene's objects were created and got on-create/on-enable.
   virtual void sceneLoaded(World&, const std::string& /*sceneName*/) {}
   /// Before the old scene's objects are destroyed.

@@ -22,12 +22,49 @@ void Transform::setLocalRotation(const Quat& q) {
 void Transform::touch() {
   ++owner_->world().transformChanges_;
   markStale();
+  World& w = owner_->world();
+  if (w.time().inFixedStep) {
+    if (!motion_) w.trackFixedMotion(*this);
+  } else if (motion_) {
+    motion_->teleported = true;
+  }
 }
 
 void Transform::markStale() {
   if (stale_) return;  // its subtree is stale already
   stale_ = true;
   for (const auto& child : owner_->children()) child->transform().markStale();
+}
+
+const Transform* Transform::interpolated() const {
+  for (const Transform* t = this; t; t = parentOf(*t))
+    if (t->motion_ && !t->motion_->teleported) return t;
+  return nullptr;
+}
+
+const Transform::Motion& Transform::correction() const {
+  Motion& m = *motion_;
+  const World& w = owner_->world();
+  if (m.frame == w.time().frameCount && m.changes == w.transformChanges_) return m;
+  m.frame = w.time().frameCount;
+  m.changes = w.transformChanges_;
+  const float a = w.time().interpolationFraction;
+  const Vec3 p = glm::mix(m.fromPosition, m.toPosition, a);
+  const Quat r = glm::slerp(m.fromRotation, m.toRotation, a);
+  const glm::mat4 drawn = glm::translate(glm::mat4(1), p) * glm::mat4_cast(r) * glm::scale(glm::mat4(1), lossyScale());
+  m.correction = drawn * glm::inverse(localToWorldMatrix());
+  m.correctionRotation = r * glm::inverse(rotation());
+  return m;
+}
+
+glm::mat4 Transform::drawMatrix() const {
+  const Transform* t = interpolated();
+  return t ? t->correction().correction * localToWorldMatrix() : localToWorldMatrix();
+}
+
+Quat Transform::drawRotation() const {
+  const Transform* t = interpolated();
+  return t ? glm::normalize(t->correction().correctionRotation * rotation()) : rotation();
 }
 
 const Transform::Pose& Transform::pose() const {

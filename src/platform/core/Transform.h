@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of one object relative to its parent.
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Math.h"
 
@@ -60,6 +61,14 @@ class Transform {
   Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
+  /// The world matrix drawing uses. Below (or at) the nearest object moved in fixed steps, the pose
+  /// is placed between that object's last two fixed-step poses by the frame's interpolation
+  /// fraction, so motion at 50 steps a second (or fewer, at a low time scale) looks smooth. An object
+  /// game code moved since the last fixed step (a teleport) is drawn where it is.
+  glm::mat4 drawMatrix() const;
+  Vec3 drawPosition() const { return Vec3(drawMatrix()[3]); }
+  Quat drawRotation() const;
+
   /// Marks this transform's world pose (and so its descendants') stale; local changes and
   /// reparenting call it.
   void touch();
@@ -68,6 +77,23 @@ class Transform {
   std::uint64_t poseStamp() const { return pose().stamp; }
 
  private:
+  friend class World;
+  // The last two fixed-step world poses of a transform moved inside fixed steps.
+  struct Motion {
+    Vec3 fromPosition{0}, toPosition{0};
+    Quat fromRotation{1, 0, 0, 0}, toRotation{1, 0, 0, 0};
+    bool fresh = true;        // tracked since this step began: there is no pose before it
+    bool teleported = false;  // moved outside fixed steps since the last one
+    // What turns the current world pose into the drawn one, worked out once a frame.
+    long frame = -1;
+    std::uint64_t changes = ~std::uint64_t{0};
+    glm::mat4 correction{1};
+    Quat correctionRotation{1, 0, 0, 0};
+  };
+  const Transform* interpolated() const;
+  const Motion& correction() const;
+
+
   // The world pose is cached and recomputed only when stale. A stale transform has only stale
   // descendants, so marking a subtree stops at the first stale transform it meets: moving an object
   // many times in a frame marks its subtree once, and a pose read costs one flag test when nothing
@@ -84,6 +110,7 @@ class Transform {
   GameObject* owner_;
   mutable bool stale_ = true;
   mutable Pose pose_;
+  std::unique_ptr<Motion> motion_;  // only for transforms moved in fixed steps
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};

@@ -385,13 +385,43 @@ void World::freeGraveyard() {
 
 // ---------------------------------------------------------------- the frame
 
+void World::trackFixedMotion(Transform& t) {
+  t.motion_ = std::make_unique<Transform::Motion>();
+  moving_.emplace_back(&t.gameObject());
+}
+
+void World::recordFixedMotion(bool before) {
+  if (before) std::erase_if(moving_, [](const Ref<GameObject>& o) { return !o; });
+  for (const Ref<GameObject>& o : moving_) {
+    const Transform& t = o->transform();
+    Transform::Motion& m = *t.motion_;
+    if (before) {
+      // From where it is now: a teleport since the last step starts the motion afresh.
+      m.fromPosition = t.position();
+      m.fromRotation = t.rotation();
+      m.teleported = false;
+      continue;
+    }
+    m.toPosition = t.position();
+    m.toRotation = t.rotation();
+    if (m.fresh) {
+      m.fromPosition = m.toPosition;
+      m.fromRotation = m.toRotation;
+      m.fresh = false;
+    }
+  }
+}
+
 void World::runFixedSteps() {
   if (time_.deltaTime <= 0) return;
-  fixedAccumulator_ += time_.deltaTime;
+  const float frameDelta = time_.deltaTime;
+  fixedAccumulator_ += frameDelta;
   int steps = 0;
   while (fixedAccumulator_ >= time_.fixedDeltaTime - 1e-6f && steps < Time::kMaxFixedStepsPerFrame) {
     runPendingStarts();
+    recordFixedMotion(true);
     time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
     const std::size_t n = fixedUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = fixedUpdaters_[i];
@@ -399,11 +429,14 @@ void World::runFixedSteps() {
     }
     for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+    recordFixedMotion(false);
     time_.fixedTime += time_.fixedDeltaTime;
     fixedAccumulator_ -= time_.fixedDeltaTime;
     ++steps;
   }
   if (steps == Time::kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, time_.fixedDeltaTime);
+  time_.interpolationFraction = std::clamp(fixedAccumulator_ / time_.fixedDeltaTime, 0.0f, 1.0f);
 }
 
 void World::step(float realDt) {
@@ -426,7 +459,7 @@ void World::step(float realDt) {
   }
 
   timers_.run(time_.time);
-  routines_.runPhase(time_.frameCount, time_.time);
+  routines_.runPhase(time_);
   scenes_.advanceAsync();
   for (auto& s : systems_) s->animate(*this, scaled);
 
@@ -436,7 +469,7 @@ void World::step(float realDt) {
     if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onLateUpdate();
   }
   for (auto& s : systems_) s->draw(*this);
-  routines_.runEndOfFrame(time_.frameCount, time_.time);
+  routines_.runEndOfFrame(time_);
   destroyDue();
   scenes_.applyPending();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The world: the live object tree, its clocks, timed calls, routines, scenes, assets and services.
 //
-// Lifecycle of a component (pinned by tests/platform/core):
+// Lifecycle of a component (pinned by tests/platform/core/lifecycle_test.cpp):
 //   on-create   once, the first time its object is active in the world (at load or copy time for
 //               active objects, otherwise at first activation); objects never activated get no hooks.
 //   on-enable   after on-create, and whenever the component becomes enabled while its object is
@@ -11,16 +11,18 @@
 //   on-destroy  at the end of the frame in which destruction came due, after on-disable.
 //   Activation visits a subtree pre-order; per object, each component gets on-create then on-enable.
 //
-// One frame (step):
+// One frame (step), pinned by tests/platform/core/time_model_test.cpp:
 //   1. read input                       System::beginFrame
 //   2. fixed steps (0..8, 0.02 s each)  pending on-start, onFixedUpdate, System::fixedStep (physics,
-//                                       then trigger and collision reports)
+//                                       then trigger and collision reports); deltaTime reads
+//                                       fixedDeltaTime inside them. Then the interpolation fraction.
 //   3. update                           pending on-start, then onUpdate in creation order
 //   4. timed calls that are due         (only those asked for before this phase began)
-//   5. routines that are due            and one slice of an asynchronous scene load
+//   5. routines that are due            (game-time waits, and real-time ones that run on at time
+//                                       scale 0) and one slice of an asynchronous scene load
 //   6. animation and tweens             System::animate
 //   7. late update                      onLateUpdate
-//   8. drawing                          System::draw
+//   8. drawing                          System::draw, at Transform::drawMatrix poses
 //   9. end-of-frame routines
 //  10. destruction of objects and components marked for it (on-disable, on-destroy, freed)
 //  11. the scene change requested this frame
@@ -185,6 +187,12 @@ class World {
   void notifySceneUnloading() {
     for (auto& s : systems_) s->sceneUnloading(*this);
   }
+  /// One slice of every service's preparation of a built scene; how much is done (0..1, 1 when all are).
+  float prepareScene(const std::string& name, const std::vector<std::unique_ptr<GameObject>>& roots) {
+    float least = 1;
+    for (auto& s : systems_) least = std::min(least, s->prepareScene(*this, name, roots));
+    return least;
+  }
   void notifySceneLoaded(const std::string& name) {
     for (auto& s : systems_) s->sceneLoaded(*this, name);
     events_.publish(event::SceneLoaded{name});
@@ -195,6 +203,12 @@ class World {
   std::unique_ptr<GameObject> cloneDetached(const GameObject& original);
 
  private:
+  friend class Transform;
+  /// Starts keeping the fixed-step poses of `t`, moved inside a fixed step for the first time.
+  void trackFixedMotion(Transform& t);
+  /// Before and after each fixed step: the poses drawing interpolates between.
+  void recordFixedMotion(bool before);
+
   template <class T, class F>
   void forEachBucketOf(F&& f) const {
     // Which lists hold a T is remembered per T until a new dynamic type appears. Every component
@@ -241,6 +255,7 @@ class World {
   GameEvents events_;
   bool clockRunning_ = true;
   float fixedAccumulator_ = 0;
+  std::vector<Ref<GameObject>> moving_;  // objects whose transforms moved inside fixed steps
 
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // live components in creation order; compacted after sweeps

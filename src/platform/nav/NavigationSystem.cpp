@@ -1,5 +1,4 @@
 #include "platform/nav/NavigationSystem.h"
-#include "platform/core/HandlePool.h"
 
 #include <DetourCommon.h>
 
@@ -11,6 +10,7 @@
 #include <limits>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/HandlePool.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticGeometry.h"
 #include "platform/core/World.h"
@@ -92,6 +92,19 @@ struct NavigationSystem::Impl {
   std::vector<int> waiting;  // slots with a path request held back, oldest first
   long updates = 0;
   float widestRadius = 0;  // of the agents' radii this update
+
+  // The mesh of a scene an asynchronous load is preparing, built a few tiles a frame.
+  struct Prepared {
+    std::string scene;
+    std::uint64_t key = 0;
+    std::unique_ptr<NavMeshBuildJob> job;
+    std::optional<NavMeshBlob> blob;
+    std::filesystem::path file;
+    bool fromCache = false;
+    bool done = false;
+    double milliseconds = 0;
+  };
+  Prepared prepared;
 
   // --- mesh ---------------------------------------------------------------
 
@@ -526,6 +539,69 @@ void NavigationSystem::setCrowdSettings(const CrowdSettings& s) {
   impl_->rebuildCrowd();
 }
 
+namespace {
+
+constexpr int kTilesPerSlice = 2;  // tiles an asynchronous load builds a frame
+
+// Triangles of static objects below `o` that are active with all their ancestors (live or not).
+void appendStatic(const GameObject& o, NavGeometry& g) {
+  if (!o.activeSelf()) return;
+  if (o.isStatic()) {
+    for (const auto& c : o.components()) {
+      const auto* geo = dynamic_cast<const StaticGeometry*>(c.get());
+      if (geo && c->enabled() && !c->destroyed()) geo->appendWorldTriangles(g.vertices, g.indices);
+    }
+  }
+  for (const auto& ch : o.children()) appendStatic(*ch, g);
+}
+
+}  // namespace
+
+float NavigationSystem::prepareScene(World& world, const std::string& sceneName,
+                                     const std::vector<std::unique_ptr<GameObject>>& roots) {
+  Impl::Prepared& p = impl_->prepared;
+  if (p.scene != sceneName || (!p.job && !p.done)) {
+    const auto t0 = std::chrono::steady_clock::now();
+    p = {};
+    p.scene = sceneName;
+    // The geometry as it will be live: the roots kept across the switch, then the new ones.
+    NavGeometry g;
+    for (const auto& r : world.roots())
+      if (r->keptAcrossScenes()) appendStatic(*r, g);
+    for (const auto& r : roots) appendStatic(*r, g);
+    p.done = g.triangleCount() == 0;
+    if (p.done) return 1;
+    const NavMeshBuildSettings& s = impl_->build;
+    p.key = buildKey(g, s);
+    if (!s.cacheDir.empty()) {
+      p.file = cacheFile(s.cacheDir, sceneName, p.key);
+      std::string problem;
+      p.blob = readCached(p.file, problem);  // a damaged entry is rebuilt at the switch
+      p.fromCache = p.blob.has_value();
+    }
+    p.job = std::make_unique<NavMeshBuildJob>(std::move(g), s);
+    p.milliseconds = msSince(t0);
+    return 0;
+  }
+  if (p.done) return 1;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (p.fromCache) {
+    // As many frames as a build would take, so the frame a scene switches in does not depend on
+    // what the cache holds.
+    p.done = p.job->skip(kTilesPerSlice);
+    if (p.done) p.job.reset();
+  } else if (p.job->step(kTilesPerSlice)) {
+    std::string error;
+    p.blob = p.job->finish(error);  // a failed build is built again (and logged) at the switch
+    p.job.reset();
+    p.done = true;
+    if (p.blob && !p.file.empty() && !writeCached(p.file, *p.blob))
+      logSystem(LogLevel::Warn, "nav", fmt::format("cannot write the navigation mesh cache {}", p.file.string()));
+  }
+  p.milliseconds += msSince(t0);
+  return p.done ? 1 : std::min(0.99f, p.job->progress());
+}
+
 bool NavigationSystem::build(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
                              const std::string& cacheName) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -587,17 +663,7 @@ std::filesystem::path NavigationSystem::defaultCacheDir() {
 
 NavGeometry NavigationSystem::collectStaticGeometry(const World& world) {
   NavGeometry g;
-  std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (o.isStatic()) {
-      for (const auto& c : o.components()) {
-        const auto* geo = dynamic_cast<const StaticGeometry*>(c.get());
-        if (geo && c->enabled() && !c->destroyed()) geo->appendWorldTriangles(g.vertices, g.indices);
-      }
-    }
-    for (const auto& ch : o.children()) visit(*ch);
-  };
-  for (const auto& r : world.roots()) visit(*r);
+  for (const auto& r : world.roots()) appendStatic(*r, g);
   return g;
 }
 
@@ -645,11 +711,26 @@ void NavigationSystem::animate(World&, float dt) {
 }
 
 void NavigationSystem::sceneLoaded(World& world, const std::string& sceneName) {
+  Impl::Prepared prepared = std::exchange(impl_->prepared, {});
   NavGeometry geometry = collectStaticGeometry(world);
   if (geometry.triangleCount() == 0) {  // menus and loading screens have no level to walk on
     impl_->dropMesh();
     logSystem(LogLevel::Debug, "nav", "scene " + sceneName + " has no static geometry: no navigation mesh");
     return;
+  }
+  // What the asynchronous load prepared, if the scene's hooks left the static geometry as it was.
+  if (prepared.done && prepared.blob && prepared.scene == sceneName &&
+      prepared.key == buildKey(geometry, impl_->build)) {
+    NavBuildReport r;
+    r.triangles = geometry.triangleCount();
+    r.fromCache = prepared.fromCache;
+    r.polygons = prepared.blob->polygons;
+    r.tiles = int(prepared.blob->tiles.size());
+    r.cellSize = prepared.blob->cellSize;
+    r.ok = impl_->install(std::move(*prepared.blob));
+    r.milliseconds = prepared.milliseconds;
+    impl_->report = r;
+    if (r.ok) return;
   }
   build(geometry, impl_->build, sceneName);
 }

@@ -353,8 +353,7 @@ void CharacterMover::move(const Vec3& delta) {
   t.setPosition(a.end - offset);
   grounded_ = a.grounded;
   flags_ = a.flags;
-  const Time& time = world().time();
-  const float dt = time.inFixedStep ? time.fixedDeltaTime : time.deltaTime;
+  const float dt = world().time().deltaTime;  // fixedDeltaTime inside fixed steps
   velocity_ = dt > 0 ? (t.position() - start) / dt : Vec3(0);
   slot->velocity = velocity_;
   slot->posed = false;  // the capsule goes where the transform now is

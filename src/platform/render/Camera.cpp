@@ -44,6 +44,11 @@ glm::mat4 Camera::viewMatrix() const {
   return glm::mat4_cast(glm::conjugate(t.rotation())) * glm::translate(glm::mat4(1), -t.position());
 }
 
+glm::mat4 Camera::drawViewMatrix() const {
+  const Transform& t = transform();
+  return glm::mat4_cast(glm::conjugate(t.drawRotation())) * glm::translate(glm::mat4(1), -t.drawPosition());
+}
+
 glm::mat4 Camera::projectionMatrix() const {
   const float fov = glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f));
   const float n = std::max(1e-4f, nearClipPlane);

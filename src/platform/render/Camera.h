@@ -46,6 +46,8 @@ class Camera : public Component {
 
   /// World to camera space: +X right, +Y up, +Z forward (left-handed, like the world).
   glm::mat4 viewMatrix() const;
+  /// The view from the camera's drawn pose (see Transform::drawMatrix): what the renderer uses.
+  glm::mat4 drawViewMatrix() const;
   /// Camera space to clip space with x, y, z in -1..1 (z: near to far), w = view depth.
   glm::mat4 projectionMatrix() const;
 

@@ -197,7 +197,8 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
                                    key.name, it->dump(), key.expected));
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const bool known = std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
+    const bool known =
+        std::any_of(keys().begin(), keys().end(), [&](const SettingKey& k) { return it.key() == k.name; });
     if (!known)
       report(problems, fmt::format("settings file {}: unknown key \"{}\" is ignored", file.string(), it.key()));
   }

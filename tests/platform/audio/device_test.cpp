@@ -67,11 +67,11 @@ TEST(AudioDevice, AStoppedVoicesHandleDoesNotReachTheVoiceOnItsChannel) {
   DeviceWorld w;
   ASSERT_TRUE(w.audio.hasDevice());
   const auto clip = w.clip("tone.wav");
-  ns::AudioVoice first = w.audio.startVoice(clip.ptr, 0, true, 1, 1);
+  ns::AudioVoice first = w.audio.startVoice(clip.ptr, 0, true, 1, 1, ns::SoundGroup::Effects);
   ASSERT_TRUE(first);
   ns::AudioVoice stale = first;
   w.audio.stopVoice(first);
-  ns::AudioVoice second = w.audio.startVoice(clip.ptr, 0, true, 1, 1);
+  ns::AudioVoice second = w.audio.startVoice(clip.ptr, 0, true, 1, 1, ns::SoundGroup::Effects);
   ASSERT_TRUE(second);
   EXPECT_EQ(second.slot, stale.slot) << "the freed channel is taken again";
   w.audio.stopVoice(stale);
@@ -152,7 +152,10 @@ TEST(AudioDevice, GunshotsMixUnderOneDecibelBelowFullScale) {
   std::filesystem::remove(out);
 }
 
-TEST(AudioDevice, ListenerVolumeSilencesTheMixedOutput) {
+// A source's group volume bounds it: a source that sets its own volume to 1 (as the rifle does on
+// ready and reload) stays at its group's level, another group's volume does not touch it, and the
+// listener volume silences everything.
+TEST(AudioDevice, GroupAndListenerVolumesReachTheMixedOutput) {
   const auto out = std::filesystem::temp_directory_path() / ("ns_audio_disk_" + std::to_string(getpid()) + ".raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
@@ -163,15 +166,26 @@ TEST(AudioDevice, ListenerVolumeSilencesTheMixedOutput) {
     s.loop = true;
     s.play();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto loudEnd = std::filesystem::file_size(out);
-    EXPECT_GT(loudness(out, loudEnd / 2), 3000);  // a half-scale sine averages about 10400
+    const double full = loudness(out, std::filesystem::file_size(out) / 2);
+    EXPECT_GT(full, 3000);  // a half-scale sine averages about 10400
+    // The loudness of what is mixed from the next frame on.
+    const auto next = [&] {
+      w.tw.frames(1);
+      const auto start = std::filesystem::file_size(out) + 8192;  // past what was already queued
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_GT(std::filesystem::file_size(out), start);
+      return loudness(out, start);
+    };
+
+    w.audio.setGroupVolume(ns::SoundGroup::Voice, 0);
+    w.audio.setGroupVolume(ns::SoundGroup::Effects, 0.25f);
+    s.volume = 1;
+    EXPECT_NEAR(next() / full, 0.25, 0.06);
+    w.audio.setGroupVolume(ns::SoundGroup::Music, 7);
+    EXPECT_FLOAT_EQ(w.audio.groupVolume(ns::SoundGroup::Music), 1) << "clamped";
 
     w.audio.setListenerVolume(0);
-    w.tw.frames(1);
-    const auto quietStart = std::filesystem::file_size(out) + 8192;  // past what was already queued
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_GT(std::filesystem::file_size(out), quietStart);
-    EXPECT_EQ(loudness(out, quietStart), 0);
+    EXPECT_EQ(next(), 0);
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::filesystem::remove(out);

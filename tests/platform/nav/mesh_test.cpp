@@ -1,15 +1,18 @@
 // Building the navigation mesh: which geometry counts, bad input, the cache, and scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "NavFixture.h"
 #include "platform/nav/detail/NavCacheCheck.h"
+#include "support/TempPath.h"
 
 using nstest::addBox;
 using nstest::LogCapture;
@@ -225,6 +228,61 @@ TEST(NavMesh, LoadingASceneBuildsItsMeshAndPlacesItsAgents) {
   EXPECT_TRUE(agent->setDestination({5, 0, 5}));
   w.tw.seconds(0.5f);
   EXPECT_GT(glm::length(agent->velocity()), 1.0f);
+}
+
+// An asynchronous load builds the mesh a few tiles a frame before the switch, with progress moving
+// between the built objects (0.6) and the held switch (0.9); the switch puts that mesh in place.
+TEST(NavMesh, AnAsynchronousLoadBuildsTheMeshOverFramesBeforeTheSwitch) {
+  NavWorld w(nstest::fixtures() / "nav");
+  w.tw.world.scenes().setBuildList({"Arena"});
+  auto load = w.tw.world.scenes().loadAsync("Arena");
+  load->allowSceneActivation = false;
+  std::vector<float> progress;
+  for (int i = 0; i < 60; ++i) {
+    w.tw.frames(1);
+    progress.push_back(load->progress());
+  }
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_GE(std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0.6f && p < 0.9f; }), 3)
+      << "the mesh is built over several frames";
+  EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+  EXPECT_FALSE(w.nav.hasMesh()) << "nothing is live before the switch";
+  load->allowSceneActivation = true;
+  w.tw.frames(1);
+  ASSERT_TRUE(load->isDone());
+  ASSERT_TRUE(w.nav.hasMesh());
+  EXPECT_GT(*w.nav.pathLength(kSouth, kNorth), 17.0f) << "the same mesh a synchronous load builds";
+  NavWorld sync(nstest::fixtures() / "nav");
+  ASSERT_TRUE(sync.tw.world.scenes().loadNow("Arena"));
+  EXPECT_EQ(w.nav.lastBuild().tiles, sync.nav.lastBuild().tiles);
+  EXPECT_EQ(w.nav.lastBuild().polygons, sync.nav.lastBuild().polygons);
+  ns::GameObject* zombie = w.tw.world.find("Zombie");
+  ASSERT_TRUE(zombie);
+  EXPECT_TRUE(zombie->getComponent<ns::NavMeshAgent>()->isOnNavMesh());
+}
+
+// A seeded run repeats whatever the cache holds: a load with its mesh cached switches in the same
+// frame as one that builds it.
+TEST(NavMesh, AnAsynchronousLoadTakesAsManyFramesWithAColdCacheAsWithAWarmOne) {
+  const std::filesystem::path cache = nstest::tempPath("nav-async-cache");
+  std::filesystem::remove_all(cache);
+  int frames[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    ns::NavMeshBuildSettings s = nstest::smallTiles();
+    s.cacheDir = cache;
+    nstest::TestWorld tw(nstest::fixtures() / "nav");
+    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(s));
+    tw.world.scenes().setBuildList({"Arena"});
+    auto load = tw.world.scenes().loadAsync("Arena");
+    while (!load->isDone() && frames[run] < 600) {
+      tw.frames(1);
+      ++frames[run];
+    }
+    ASSERT_TRUE(nav.hasMesh());
+    EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  std::filesystem::remove_all(cache);
 }
 
 }  // namespace

@@ -97,6 +97,32 @@ TEST_F(PhysicsTest, GravityDragAndKinematicFlags) {
   EXPECT_NEAR(hit.point.y, 50.5f, 1e-3);
 }
 
+// At a quarter of the time scale a fixed step comes every 4.8 frames; the falling body is still drawn
+// a little further down on every frame, and a body put somewhere else is drawn there at once.
+TEST_F(PhysicsTest, ABodyFallingAtAQuarterTimeScaleIsDrawnLowerEveryFrameAndATeleportJumps) {
+  Rigidbody& falling = floatingBody(world(), 1);
+  falling.useGravity = true;
+  falling.transform().setPosition({0, 100, 0});
+  world().time().timeScale = 0.25f;
+  tw.frames(20);
+  float before = falling.transform().drawPosition().y;
+  int poses = 0;
+  float lastActual = falling.transform().position().y;
+  for (int i = 0; i < 30; ++i) {
+    tw.frames(1);
+    const float drawn = falling.transform().drawPosition().y;
+    EXPECT_LT(drawn, before) << "frame " << i;
+    before = drawn;
+    if (falling.transform().position().y != lastActual) ++poses;
+    lastActual = falling.transform().position().y;
+  }
+  EXPECT_LE(poses, 7) << "the body itself moves only in fixed steps";
+  falling.transform().setPosition({0, 500, 0});
+  EXPECT_FLOAT_EQ(falling.transform().drawPosition().y, 500);
+  tw.frames(1);
+  EXPECT_GT(falling.transform().drawPosition().y, 499) << "not drawn on the way from the old place";
+}
+
 TEST_F(PhysicsTest, KinematicBodyPushesDynamicBodyAndMeasuresItsVelocity) {
   box("Floor", {0, -0.5f, 0}, {40, 1, 40});
   GameObject& pusher = box("Pusher", {-3, 0.5f, 0}, {1, 1, 1});

@@ -134,6 +134,16 @@ TEST_F(Tweening, TimeScaleZeroFreezesTweensAndTheyResumeAfterwards) {
   expectVec(o.transform().localScale(), Vec3(3), "done after the remaining half second");
 }
 
+TEST_F(Tweening, ARealTimeTweenRunsOnAtTimeScaleZero) {
+  auto& o = make("Popup");
+  tw.world.time().timeScale = 0;
+  tween::scaleTo(o, {{"scale", Vec3(3)}, {"time", 1}, {"easetype", "linear"}, {"ignoretimescale", true}});
+  tw.frames(30);
+  EXPECT_NEAR(o.transform().localScale().x, 2, 1e-3f);
+  tw.frames(31);
+  expectVec(o.transform().localScale(), Vec3(3), "done after a second of real time");
+}
+
 TEST_F(Tweening, FromTweensJumpAtOnceAndReturnToTheObjectsOwnValue) {
   auto& panel = make("Panel", Vec3(20, 30, 0));
   tween::moveFrom(panel, {{"x", -1000}, {"time", 1}, {"easetype", "easeInBack"}});

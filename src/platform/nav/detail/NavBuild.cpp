@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <fmt/format.h>
@@ -299,67 +300,121 @@ std::optional<std::string> checkGrid(const TileGrid& grid, const NavMeshBuildSet
 
 // Builds the tiles that have triangles, one after the other, into `blob`; false (with `error`)
 // when one fails. `mostPolygons` is the largest tile's count.
-bool buildTiles(const NavGeometry& g, const NavMeshBuildSettings& s, const TileGrid& grid, NavMeshBlob& blob,
-                int& mostPolygons, std::string& error) {
-  const std::vector<unsigned char> floors = markFloors(g, s.maxSlope);
-  const TileBins bins = binTriangles(g, grid);
-  rcContext ctx(false);
-  std::vector<int> tris;  // the tile's triangles, reused from tile to tile
-  std::vector<unsigned char> areas;
-  for (int y = 0; y < grid.rows; ++y) {
-    for (int x = 0; x < grid.columns; ++x) {
-      const std::size_t i = std::size_t(y) * std::size_t(grid.columns) + std::size_t(x);
-      if (bins.first[i] == bins.first[i + 1]) continue;
-      tris.clear();
-      areas.clear();
-      for (std::uint32_t k = bins.first[i]; k < bins.first[i + 1]; ++k) {
-        const std::uint32_t t = bins.tris[k];
-        for (int v = 0; v < 3; ++v) tris.push_back(int(g.indices[3 * t + v]));
-        areas.push_back(floors[t]);
-      }
-      NavMeshBlob::Tile tile{x, y, {}};
-      int polygons = 0;
-      if (!buildTile(ctx, tileConfig(grid, x, y), s, g, tris, areas, tile, polygons, error)) return false;
-      if (tile.data.empty()) continue;
-      blob.polygons += polygons;
-      mostPolygons = std::max(mostPolygons, polygons);
-      blob.tiles.push_back(std::move(tile));
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshBuildSettings& s, std::string& error) {
-  if (auto bad = checkInput(g)) {
-    error = *bad;
-    return std::nullopt;
+struct NavMeshBuildJob::State {
+  NavGeometry g;
+  NavMeshBuildSettings s;
+  TileGrid grid{};
+  std::vector<unsigned char> floors;
+  TileBins bins;
+  rcContext ctx{false};
+  std::vector<int> tris;  // the tile's triangles, reused from tile to tile
+  std::vector<unsigned char> areas;
+  NavMeshBlob blob;
+  int mostPolygons = 0;
+  std::size_t next = 0;  // the next cell of the grid, row by row
+  std::string error;
+  bool failed = false;
+
+  std::size_t cells() const { return std::size_t(grid.rows) * std::size_t(grid.columns); }
+
+  // Builds the tile of grid cell i; false (with `error`) when the build failed.
+  bool buildCell(std::size_t i) {
+    if (bins.first[i] == bins.first[i + 1]) return true;
+    const int x = int(i % std::size_t(grid.columns)), y = int(i / std::size_t(grid.columns));
+    tris.clear();
+    areas.clear();
+    for (std::uint32_t k = bins.first[i]; k < bins.first[i + 1]; ++k) {
+      const std::uint32_t t = bins.tris[k];
+      for (int v = 0; v < 3; ++v) tris.push_back(int(g.indices[3 * t + v]));
+      areas.push_back(floors[t]);
+    }
+    NavMeshBlob::Tile tile{x, y, {}};
+    int polygons = 0;
+    if (!buildTile(ctx, tileConfig(grid, x, y), s, g, tris, areas, tile, polygons, error)) return false;
+    if (tile.data.empty()) return true;
+    blob.polygons += polygons;
+    mostPolygons = std::max(mostPolygons, polygons);
+    blob.tiles.push_back(std::move(tile));
+    return true;
+  }
+};
+
+NavMeshBuildJob::NavMeshBuildJob(NavGeometry geometry, const NavMeshBuildSettings& settings)
+    : state_(std::make_unique<State>()) {
+  State& st = *state_;
+  st.g = std::move(geometry);
+  st.s = settings;
+  if (auto bad = checkInput(st.g)) {
+    st.error = *bad;
+    st.failed = true;
+    return;
   }
   float bmin[3], bmax[3];
-  rcCalcBounds(&g.vertices[0].x, int(g.vertices.size()), bmin, bmax);
-  const TileGrid grid = makeGrid(s, bmin, bmax);
-  if (auto bad = checkGrid(grid, s)) {
-    error = *bad;
+  rcCalcBounds(&st.g.vertices[0].x, int(st.g.vertices.size()), bmin, bmax);
+  st.grid = makeGrid(st.s, bmin, bmax);
+  if (auto bad = checkGrid(st.grid, st.s)) {
+    st.error = *bad;
+    st.failed = true;
+    return;
+  }
+  st.blob.origin = {st.grid.bmin[0], st.grid.bmin[1], st.grid.bmin[2]};
+  st.blob.tileWidth = st.grid.tileWidth();
+  st.blob.tileDepth = st.grid.tileDepth();
+  st.blob.cellSize = st.grid.config.cs;
+  st.floors = markFloors(st.g, st.s.maxSlope);
+  st.bins = binTriangles(st.g, st.grid);
+}
+
+NavMeshBuildJob::~NavMeshBuildJob() = default;
+
+bool NavMeshBuildJob::step(int tiles) {
+  State& st = *state_;
+  // Cells without triangles cost nothing and do not count against the budget.
+  for (int built = 0; !st.failed && st.next < st.cells() && built < tiles; ++st.next) {
+    if (st.bins.first[st.next] == st.bins.first[st.next + 1]) continue;
+    if (!st.buildCell(st.next)) st.failed = true;
+    ++built;
+  }
+  return done();
+}
+
+bool NavMeshBuildJob::skip(int tiles) {
+  State& st = *state_;
+  for (int passed = 0; !st.failed && st.next < st.cells() && passed < tiles; ++st.next)
+    if (st.bins.first[st.next] != st.bins.first[st.next + 1]) ++passed;
+  return done();
+}
+
+bool NavMeshBuildJob::done() const { return state_->failed || state_->next >= state_->cells(); }
+
+float NavMeshBuildJob::progress() const {
+  return done() ? 1 : float(state_->next) / float(std::max<std::size_t>(1, state_->cells()));
+}
+
+std::optional<NavMeshBlob> NavMeshBuildJob::finish(std::string& error) {
+  State& st = *state_;
+  if (!done()) step(std::numeric_limits<int>::max());
+  if (st.failed) {
+    error = st.error;
     return std::nullopt;
   }
-  NavMeshBlob blob;
-  blob.origin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
-  blob.tileWidth = grid.tileWidth();
-  blob.tileDepth = grid.tileDepth();
-  blob.cellSize = grid.config.cs;
-  int mostPolygons = 0;
-  if (!buildTiles(g, s, grid, blob, mostPolygons, error)) return std::nullopt;
-  if (blob.tiles.empty()) {
+  if (st.blob.tiles.empty()) {
     error = "no walkable surface";
     return std::nullopt;
   }
-  if (bitsFor(blob.tiles.size()) + bitsFor(std::size_t(mostPolygons)) > kMaxRefBits) {
+  if (bitsFor(st.blob.tiles.size()) + bitsFor(std::size_t(st.mostPolygons)) > kMaxRefBits) {
     error = fmt::format("{} tiles of up to {} polygons are more than one mesh can address; change the tile size",
-                        blob.tiles.size(), mostPolygons);
+                        st.blob.tiles.size(), st.mostPolygons);
     return std::nullopt;
   }
-  return blob;
+  return std::move(st.blob);
+}
+
+std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& g, const NavMeshBuildSettings& s, std::string& error) {
+  NavMeshBuildJob job(g, s);
+  return job.finish(error);
 }
 
 std::uint64_t buildKey(const NavGeometry& g, const NavMeshBuildSettings& s) {

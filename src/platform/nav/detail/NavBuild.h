@@ -2,6 +2,7 @@
 // Internal to the navigation service (and its benchmark): the mesh build pipeline and its cache.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,29 @@ struct NavMeshBlob {
 /// nothing is walkable or the level is beyond the build's bounds.
 std::optional<NavMeshBlob> buildNavMeshData(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
                                             std::string& error);
+
+/// The same build a few tiles at a time, so that it can share frames with other work.
+class NavMeshBuildJob {
+ public:
+  NavMeshBuildJob(NavGeometry geometry, const NavMeshBuildSettings& settings);
+  ~NavMeshBuildJob();
+  NavMeshBuildJob(const NavMeshBuildJob&) = delete;
+  NavMeshBuildJob& operator=(const NavMeshBuildJob&) = delete;
+  /// Builds up to `tiles` more tiles that have triangles; true once all are built (or it failed).
+  bool step(int tiles);
+  /// Moves past up to `tiles` more tiles as step() would, building nothing (the mesh came from the
+  /// cache: a load takes as many frames either way, so seeded runs repeat whatever the cache holds).
+  bool skip(int tiles);
+  bool done() const;
+  /// Share of the grid's cells gone through (1 when done).
+  float progress() const;
+  /// The mesh, building what is left first; nothing (with `error` set) as buildNavMeshData.
+  std::optional<NavMeshBlob> finish(std::string& error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 /// Key of a build: hash of the triangles and every setting that shapes the mesh.
 std::uint64_t buildKey(const NavGeometry& geometry, const NavMeshBuildSettings& settings);

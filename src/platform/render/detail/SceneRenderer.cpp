@@ -112,7 +112,7 @@ SceneRenderer::Variant& SceneRenderer::variant(bool textured, bool unlit) {
 
 void SceneRenderer::setCameraUniforms(World& world, const Camera& cam) {
   const RenderSettings& rs = world.renderSettings();
-  cameraUniforms_ = {cam.viewMatrix(),
+  cameraUniforms_ = {cam.drawViewMatrix(),
                      cam.projectionMatrix(),
                      Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b),
                      Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b),
@@ -171,7 +171,7 @@ void SceneRenderer::setLights(Variant& v, std::uint64_t mask) {
 void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<Renderer*>& renderers) {
   opaque_.clear();
   blended_.clear();
-  const glm::mat4 view = cam.viewMatrix();
+  const glm::mat4 view = cam.drawViewMatrix();
   const std::array<Vec4, 6> frustum = frustumPlanes(cam.projectionMatrix() * view);
   for (Renderer* r : renderers) {
     const GameObject& obj = r->gameObject();
@@ -181,7 +181,7 @@ void SceneRenderer::collect(World& world, const Camera& cam, const std::vector<R
     const Material& m = r->material;
     const Billboard* bb = obj.getComponent<Billboard>();
     const bool billboard = bb && bb->enabled();
-    glm::mat4 model = billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().localToWorldMatrix();
+    glm::mat4 model = billboard ? billboardMatrix(obj.transform(), *bb, cam) : obj.transform().drawMatrix();
     // A box of any size is the unit box scaled (its pictures span each face whatever the size), so
     // every box without a point light on it joins one batch instead of one call per size.
     const bool unitBox = !billboard && r->usesShape() && r->shape == MeshShape::Box &&

@@ -1,0 +1,68 @@
+// An asynchronous load of the game scene with a cold navigation cache: the longest frame while it
+// loads and switches (goal: under 16 ms, the mesh is built a few tiles a frame before the switch)
+// and the load's total time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/core/SceneManager.h"
+#include "platform/engine/EngineServices.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/store/KeyValueStore.h"
+#include "support/TempPath.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+void BM_AsyncGameSceneLoadColdNavCache(benchmark::State& state) {
+  double longest = 0, switchFrame = 0, total = 0, frames = 0;
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::filesystem::path cache = nstest::tempPath("switch-bench-" + std::to_string(run++));
+    std::filesystem::remove_all(cache);  // cold: nothing cached yet
+    {
+      nstest::TestWorld tw(nstest::gameAssets(), 1);
+      tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+      ns::EngineOptions options;
+      options.navCacheDir = cache;
+      ns::installEngineServices(tw.world, options);
+      tw.world.scenes().loadBuildList();
+      tw.world.scenes().loadNow("InGame");
+      tw.frames(2);
+      state.ResumeTiming();
+      const auto start = std::chrono::steady_clock::now();
+      auto load = tw.world.scenes().loadAsync("GameScene");
+      int n = 0;
+      while (!load->isDone() && n < 2000) {
+        const auto t0 = std::chrono::steady_clock::now();
+        tw.world.step(1.0f / 60.0f);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        longest = std::max(longest, ms);
+        if (load->isDone()) switchFrame = std::max(switchFrame, ms);
+        ++n;
+      }
+      total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      frames += n;
+      state.PauseTiming();
+      if (!load->isDone() || load->failed()) state.SkipWithError("the load did not finish");
+      const auto* nav = tw.world.system<ns::NavigationSystem>();
+      if (!nav || !nav->hasMesh()) state.SkipWithError("no navigation mesh after the switch");
+    }
+    std::filesystem::remove_all(cache);
+    state.ResumeTiming();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["switch_frame_ms"] = switchFrame;
+  state.counters["load_ms"] = total / runs;
+  state.counters["frames"] = frames / runs;
+  state.SetLabel("time = whole load; goal: longest_frame_ms under 16");
+}
+BENCHMARK(BM_AsyncGameSceneLoadColdNavCache)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
