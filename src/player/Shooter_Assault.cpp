@@ -200,6 +200,12 @@ void Shooter_Assault::fire() {
     fireAudioSource->play();
   }
   setAnimCount(1);
+  // A round that goes in the first update after the last cycle ended continues the burst: its cycle is
+  // counted from that end rather than from this frame, so the frame on which the end was noticed does not
+  // add up round after round and a held trigger keeps ten rounds a second at any frame rate.
+  const float now = world().time().time;
+  const bool burst = world().time().frameCount == cycleEndedFrame_ && now - cycleEnd_ < kCycle;
+  cycleEnd_ = (burst ? cycleEnd_ : now) + kCycle;
   currentammo -= 1;
   startRoutine(ejectshell(shellejectdelay), "ejectshell");
   if (currentammo <= 0) {
@@ -207,7 +213,7 @@ void Shooter_Assault::fire() {
     reload();
     return;
   }
-  invoke("AnimExit", kCycle);
+  invoke("AnimExit", cycleEnd_ - now);  // kCycle after the round's start
 }
 
 void Shooter_Assault::CheckFire(bool Is_FireInput) {
@@ -223,7 +229,10 @@ void Shooter_Assault::doNormal() {
   onstart();
 }
 
-void Shooter_Assault::AnimExit() { setAnimCount(0); }
+void Shooter_Assault::AnimExit() {
+  setAnimCount(0);
+  cycleEndedFrame_ = world().time().frameCount + 1;  // updates come before timed calls within a frame
+}
 
 void Shooter_Assault::ReloadClip() {
   setAnimCount(3);

@@ -81,7 +81,9 @@ class Shooter_Assault : public ns::Component {
   bool canaim = true, retract = false, canfire = true, canreload = true, isreloading = false;
   float audioTime = 0;
   int animCount_ = 0;
-  float reloadBegan = 0;   ///< game time the last reload started
-  int lastViewState = -1;  ///< the view the last switch routine was started for
+  float reloadBegan = 0;       ///< game time the last reload started
+  float cycleEnd_ = 0;         ///< game time the last round's cycle was due to end: its start plus 0.1 s
+  long cycleEndedFrame_ = -1;  ///< the frame whose update is the first after the last cycle ended
+  int lastViewState = -1;      ///< the view the last switch routine was started for
   ns::Ref<ns::Animator> animator_;
 };

@@ -76,31 +76,53 @@ struct Assault {
   }
 };
 
-TEST(Shooter_Assault, AHeldTriggerFiresARoundEveryTenthOfASecondBoundedByTheFrames) {
-  // The cycle ends in a timed call and the next shot waits for the next frame's update, so a gap is
-  // 0.1 s rounded up to whole frames plus at most one more.
-  struct Case {
-    float fps;
-    int minShots;  // in one second
-  };
-  for (const Case c : {Case{60, 7}, Case{240, 9}}) {
+TEST(Shooter_Assault, AHeldTriggerFiresTenRoundsASecondAtEveryFrameRate) {
+  // A cycle ends in a timed call, after the frame's updates, and the next round waits for the next
+  // update; counted from the frame it was noticed in, each cycle would grow to whole frames plus one
+  // (7.5 rounds a second at 30 fps, 8.6 at 60). Over 3 s the rate stays within half a round of ten,
+  // and no gap strays more than the frame it waits for (two after the first round) from 0.1 s.
+  constexpr float kSeconds = 3;
+  for (const float fps : {30.0f, 60.0f, 144.0f, 240.0f}) {
     Assault a;
-    a.build(40, 0);
+    a.build(60, 0);
     GameUiManager::Enableshoot = true;
     std::vector<float> at;
-    for (int i = 0; i < static_cast<int>(c.fps); ++i) {
+    for (int i = 0; i < static_cast<int>(kSeconds * fps); ++i) {
       const int before = a.counter.shots;
-      a.tw.frames(1, 1 / c.fps);
+      a.tw.frames(1, 1 / fps);
       if (a.counter.shots > before) at.push_back(a.world.time().time);
     }
-    EXPECT_GE(a.counter.shots, c.minShots) << c.fps << " fps";
-    EXPECT_LE(a.counter.shots, 10) << c.fps << " fps";
+    EXPECT_GE(a.counter.shots, 9.5f * kSeconds) << fps << " fps";
+    EXPECT_LE(a.counter.shots, 10.5f * kSeconds) << fps << " fps";
+    ASSERT_FALSE(at.empty()) << fps << " fps";
+    const float rate = (at.size() - 1) / (at.back() - at.front());
+    EXPECT_NEAR(rate, 10, 0.5f) << fps << " fps: rounds a second from the first to the last";
     for (std::size_t i = 1; i < at.size(); ++i) {
-      EXPECT_GE(at[i] - at[i - 1], 0.1f - 1e-4f) << c.fps << " fps, shot " << i;
-      EXPECT_LE(at[i] - at[i - 1], 0.1f + 2 / c.fps + 1e-4f) << c.fps << " fps, shot " << i;
+      const float late = (i == 1 ? 2 : 1) / fps + 1e-4f;
+      EXPECT_GE(at[i] - at[i - 1], 0.1f - 1 / fps - 1e-4f) << fps << " fps, round " << i;
+      EXPECT_LE(at[i] - at[i - 1], 0.1f + late) << fps << " fps, round " << i;
     }
-    EXPECT_EQ(a.rifle->currentammo, 40 - a.counter.shots);
+    EXPECT_EQ(a.rifle->currentammo, 60 - a.counter.shots) << fps << " fps";
   }
+}
+
+TEST(Shooter_Assault, ARoundAfterAPauseInTheTriggerStartsAFullCycle) {
+  // Only a round fired in the first update after the cycle ended continues the burst; one fired later
+  // is not credited with the wait and its cycle lasts the full 0.1 s.
+  Assault a;
+  a.build(20, 0);
+  GameUiManager::Enableshoot = true;
+  a.tw.frames(1);
+  GameUiManager::Enableshoot = false;
+  a.tw.frames(10);  // the cycle ends after six frames; four more without the trigger
+  ASSERT_EQ(a.animator->getInteger("AnimCount"), 0);
+  GameUiManager::Enableshoot = true;
+  a.tw.frames(1);
+  ASSERT_EQ(a.counter.shots, 2);
+  const float second = a.world.time().time;
+  while (a.counter.shots < 3 && a.world.time().time - second < 1) a.tw.frames(1);
+  EXPECT_GE(a.world.time().time - second, 0.1f + 1 / 60.0f - 1e-4f);
+  EXPECT_LE(a.world.time().time - second, 0.1f + 2 / 60.0f + 1e-4f);
 }
 
 TEST(Shooter_Assault, TheCycleRaisesAnimCountToOneThenBackToZero) {
