@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "AppProcess.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/TempPath.h"
 
 extern char** environ;
@@ -102,6 +103,111 @@ TEST(PromoEndToEnd, AHeadlessStartReadsTheServedDocumentAndShowsTheMenuAd) {
   std::ifstream stored(dir / "profile" / "AdsetupXML.xml");
   std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("127.0.0.1:" + std::to_string(server.port)), std::string::npos) << "the stored copy";
+  fs::remove_all(dir);
+}
+
+std::vector<json> eventsOf(const json& report, const std::string& type) {
+  std::vector<json> out;
+  for (const json& e : report["events"])
+    if (e["event"] == type) out.push_back(e);
+  return out;
+}
+
+// The script of a player who closes the menu ad, takes the automatic rifle on the gun page, plays
+// level 9 from the mission page and wins it, then closes the interstitial, answers the share and
+// rate pop-ups and watches a rewarded video on the result page. Each step waits for what it needs
+// (a scene, a pop-up, an ad, the outcome), never for a time of the clock; the only pauses are an
+// unbound key held while the briefing panel slides in, while play begins and while the rate pop-up
+// closes.
+json levelNineScript() {
+  const json pause = {{"at", 0}, {"key", "F9"}, {"seconds", 1.5}};
+  json steps = json::array({
+      {{"at", 0}, {"wait", "scene"}, {"scene", "MenuScene"}, {"seconds", 30}},
+      {{"at", 0}, {"popup", "menuad"}, {"answer", "no"}, {"seconds", 15}},
+      {{"at", 0}, {"tap_op", "PageHandler.Upgrade_Open"}},
+  });
+  for (int i = 0; i < 4; ++i) steps.push_back({{"at", 0}, {"tap_op", "GunSelection.NextClicked"}});
+  steps.push_back({{"at", 0}, {"tap_op", "GunSelection.SelectClick"}});
+  steps.push_back({{"at", 0}, {"tap_op", "MissionSelection.LevelSelected"}, {"arg", 9}});
+  steps.push_back({{"at", 0}, {"wait", "scene"}, {"scene", "GameScene"}, {"seconds", 30}});
+  steps.push_back(pause);
+  steps.push_back({{"at", 0}, {"tap_op", "GameUiManager.StartTheGame"}});
+  steps.push_back(pause);
+  steps.push_back({{"at", 0}, {"tap_op", "GameUiManager.CheckZoomstatus"}});
+  // Over twice the aims and bursts 17 runners need: once all are down an aim finds no one and ends.
+  for (int i = 0; i < 40; ++i) {
+    steps.push_back({{"at", 0}, {"aim", "body"}, {"seconds", 5}, {"optional", true}});
+    steps.push_back({{"at", 0}, {"key", "F"}, {"seconds", 0.25}});
+  }
+  steps.push_back({{"at", 0}, {"wait", "outcome"}, {"seconds", 10}});
+  steps.push_back({{"at", 0}, {"ad", "close"}});
+  steps.push_back({{"at", 0}, {"popup", "share"}, {"answer", "no"}});
+  steps.push_back({{"at", 0}, {"popup", "rate"}, {"answer", "no"}});
+  steps.push_back({{"at", 0}, {"key", "F9"}, {"seconds", 0.5}});  // its backdrop shrinks away
+  steps.push_back({{"at", 0}, {"tap_op", "CommonClickEvents.WatchVideoBtn"}});
+  steps.push_back({{"at", 0}, {"ad", "watch"}});
+  steps.push_back({{"at", 0}, {"quit", true}});
+  return steps;
+}
+
+// The whole promotion path of a won mission against the development server, headless: start-up with
+// the menu ad, level 9 (named in both of the served document's level lists) won with the automatic
+// rifle, both pop-ups, the interstitial after the document's LC_Delay and a rewarded video that
+// pays 1000 on the result page, each step in the report's events and in that order.
+TEST(PromoEndToEnd, LevelNineWonShowsBothPopUpsTheInterstitialAndPaysTheResultPageVideo) {
+  ConfigServer server(freePort() + 2);
+  ASSERT_GT(server.pid, 0);
+  const fs::path dir = nstest::tempPath("promo-level-9");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "profile");
+  {
+    // Nine levels open and the automatic rifle owned, as after a player's earlier missions.
+    ns::KeyValueStore store(dir / "profile" / "profile.db");
+    store.setInt("isLevelUnlocked", 9);
+    store.setString("vehicleBought", "1000100000");
+  }
+  std::ofstream(dir / "steps.json") << levelNineScript().dump();
+  const auto r =
+      nstest::runCommand(nstest::appExe() + " --headless --seed 1 --config-url " + server.url() + " --profile-dir " +
+                         (dir / "profile").string() + " --script " + (dir / "steps.json").string() + " --report " +
+                         (dir / "report.json").string() + " --seconds 600 --log-level warn");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const json report = readJson(dir / "report.json");
+  ASSERT_FALSE(report.is_discarded()) << r.output;
+  const std::string all = report["events"].dump();
+
+  ASSERT_EQ(eventsOf(report, "config_read").size(), 1u) << all;
+  const auto won = eventsOf(report, "mission_won");
+  ASSERT_EQ(won.size(), 1u) << all;
+  EXPECT_EQ(won[0]["level"], 9);
+  EXPECT_EQ(report["missions"][0]["gun"], 5);
+  EXPECT_EQ(report["missions"][0]["kills"], report["missions"][0]["targets"]);
+  const double wonAt = won[0]["time"].get<double>();
+
+  // Both pop-ups at once as the result page opens; the interstitial LC_Delay (2 s of game time)
+  // later, and before it only the menu ad, before the mission.
+  const auto popups = eventsOf(report, "popup_opened");
+  ASSERT_EQ(popups.size(), 2u) << all;
+  EXPECT_EQ(popups[0]["popup"], "rate");
+  EXPECT_EQ(popups[1]["popup"], "share");
+  const double resultAt = popups[0]["time"].get<double>();
+  EXPECT_GE(resultAt, wonAt);
+  EXPECT_EQ(popups[1]["time"], popups[0]["time"]);
+  const auto ads = eventsOf(report, "ad_shown");
+  std::vector<std::string> kinds;
+  for (const json& a : ads) kinds.push_back(a["kind"]);
+  ASSERT_EQ(kinds, (std::vector<std::string>{"menu", "interstitial", "rewarded"})) << all;
+  EXPECT_LT(ads[0]["time"].get<double>(), wonAt);
+  EXPECT_NEAR(ads[1]["time"].get<double>() - resultAt, 2.0, 0.05) << all;
+
+  // The video watched to the end on the result page pays 1000, once.
+  const auto paid = eventsOf(report, "reward_paid");
+  ASSERT_EQ(paid.size(), 1u) << all;
+  EXPECT_EQ(paid[0]["amount"], 1000);
+  EXPECT_GT(paid[0]["time"].get<double>(), ads[2]["time"].get<double>());
+  const auto coins = eventsOf(report, "coins_added");
+  ASSERT_FALSE(coins.empty());
+  EXPECT_EQ(coins.back()["amount"], 1000);
   fs::remove_all(dir);
 }
 

@@ -8,8 +8,25 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UISystem.h"
 
 namespace automation {
+namespace {
+
+// What lies top-most at the control's centre when that is not the control itself; null when a
+// press there reaches it.
+const ns::GameObject* coveredBy(const ns::World& world, const ns::Component& control) {
+  const auto* ui = world.system<ns::UISystem>();
+  const auto centre = controlCentre(control);
+  if (!ui || !centre) return nullptr;
+  const auto hits = ui->raycastAll(*centre);
+  if (hits.empty() || !hits.front().gameObject) return nullptr;
+  const ns::GameObject* top = hits.front().gameObject;
+  const ns::GameObject& own = control.gameObject();
+  return top == &own || top->isDescendantOf(own) ? nullptr : top;
+}
+
+}  // namespace
 
 Progress AnswerAd::step(Frame& f) {
   if (!start_) start_ = f.now;
@@ -53,9 +70,16 @@ void AnswerAd::abandon(ns::ScriptedInput& input) {
 Progress AnswerPopup::step(Frame& f) {
   if (!start_) start_ = f.now;
   if (!press_) {
-    if (!findControl(f.world, op_, arg_)) {
+    const ns::Component* button = findControl(f.world, op_, arg_);
+    if (!button) {
       return f.now - *start_ > limit_ ? fail(fmt::format("no pop-up button bound to {} opened within {:.1f} s",
                                                          describeOp(op_, arg_), limit_))
+                                      : Progress::Running;
+    }
+    // Another pop-up may lie over this one, still closing: its button is pressed once in reach.
+    if (const ns::GameObject* over = coveredBy(f.world, *button)) {
+      return f.now - *start_ > limit_ ? fail(fmt::format("the pop-up button bound to {} stayed under '{}' for {:.1f} s",
+                                                         describeOp(op_, arg_), over->name(), limit_))
                                       : Progress::Running;
     }
     press_ = std::make_unique<PressControl>(op_, arg_, 0, finger_);

@@ -32,7 +32,8 @@ class AnswerAd : public Gesture {
   ns::Vec2 at_{0};
 };
 
-/// Waits up to `limit` s for an active button bound to `op` (the pop-up opened), then presses it.
+/// Waits up to `limit` s for an active button bound to `op` (the pop-up opened) with nothing over its
+/// centre (another pop-up still closing), then presses it.
 class AnswerPopup : public Gesture {
  public:
   AnswerPopup(std::string op, std::optional<ns::OpArg> arg, double limit, int finger)

@@ -18,6 +18,7 @@ std::string buildError(ns::World& world, const std::string& text) {
   ns::SceneBuilder b(world, file, "scenes/Broken.json");
   EXPECT_FALSE(b.runAll()) << text;
   EXPECT_TRUE(b.takeRoots().empty());
+  std::filesystem::remove(file);
   return b.error();
 }
 
