@@ -48,10 +48,10 @@ struct Scene {
     // A grid of boxes in front of the camera, 50 across.
     for (int i = 0; i < boxes; ++i) {
       auto& o = tw.world.createObject("Box");
-      o.transform().setPosition({(i % 50 - 25) * 1.5f, 0, 5 + (i / 50) * 1.5f});
+      o.transform().setPosition({static_cast<float>(i % 50 - 25) * 1.5f, 0, 5 + static_cast<float>(i / 50) * 1.5f});
       o.transform().setEulerAngles({0, static_cast<float>(i * 7 % 360), 0});
       auto& mr = o.addComponent<ns::MeshRenderer>();
-      mr.material.color = {0.3f + (i % 7) * 0.1f, 0.5f, 0.4f, 1};
+      mr.material.color = {0.3f + static_cast<float>(i % 7) * 0.1f, 0.5f, 0.4f, 1};
     }
     if (overlay) addOverlay();
   }
@@ -67,7 +67,7 @@ struct Scene {
       auto& ui = img.addComponent<ns::UIImage>();
       ui.color = {1, 0, 0, 0.8f};
       ui.imageType = ns::ImageType::Filled;
-      ui.fillAmount = 0.1f * i;
+      ui.fillAmount = 0.1f * static_cast<float>(i);
       auto& txt = tw.world.createObject("Label", &canvasObj);
       txt.addComponent<ns::RectTransform>().anchoredPosition = {-500 + i * 100, 200};
       auto& t = txt.addComponent<ns::UIText>();

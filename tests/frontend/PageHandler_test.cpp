@@ -77,10 +77,11 @@ TEST_F(PageHandlerTest, TheStorePageReturnsToThePageItWasOpenedFrom) {
     void (PageHandler::*open)();
     const char* shownAfterBack;
   };
-  for (const Case& c :
-       {Case{&PageHandler::Settings_Open, "SettingsPage"}, Case{&PageHandler::Menu_Open, "MainMenuPage"},
-        Case{&PageHandler::Upgrade_Open, "GunPage UpgradeSet Loading"},
-        Case{&PageHandler::Levelselection_Open, "MissionPage"}}) {
+  const Case cases[] = {{&PageHandler::Settings_Open, "SettingsPage"},
+                        {&PageHandler::Menu_Open, "MainMenuPage"},
+                        {&PageHandler::Upgrade_Open, "GunPage UpgradeSet Loading"},
+                        {&PageHandler::Levelselection_Open, "MissionPage"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.shownAfterBack);
     (pages->*c.open)();
     pages->Store_Open();

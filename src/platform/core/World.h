@@ -168,13 +168,18 @@ class World {
   /// Game time passes only while true; a lost window focus clears it without touching timeScale.
   void setClockRunning(bool running) { clockRunning_ = running; }
   long frameCount() const { return time_.frameCount; }
-  /// Stamps of recomputed world poses (Transform::poseStamp).
-  std::uint64_t poseStamps_ = 0;
-  /// Counts transform changes anywhere in the world.
-  std::uint64_t transformChanges_ = 0;
   /// Counts changes of objects' static flags (services that pass level geometry by watch it).
-  std::uint64_t staticChanges_ = 0;
+  std::uint64_t staticChanges() const { return staticChanges_; }
   std::size_t componentCount() const { return components_.size(); }
+
+  /// A detached deep copy (no hooks run); references inside the copy are remapped.
+  std::unique_ptr<GameObject> cloneDetached(const GameObject& original);
+
+ private:
+  friend class Transform;
+  friend class GameObject;
+  friend class Component;
+  friend class SceneManager;
 
   // Used by GameObject, Component and the scene manager.
   void activateTree(GameObject& obj);
@@ -199,11 +204,13 @@ class World {
   }
   /// Destroys at once every root not kept across scenes (scene change).
   void destroySceneObjects();
-  /// A detached deep copy (no hooks run); references inside the copy are remapped.
-  std::unique_ptr<GameObject> cloneDetached(const GameObject& original);
 
- private:
-  friend class Transform;
+  /// Stamps of recomputed world poses (Transform::poseStamp).
+  std::uint64_t poseStamps_ = 0;
+  /// Counts transform changes anywhere in the world.
+  std::uint64_t transformChanges_ = 0;
+  std::uint64_t staticChanges_ = 0;
+
   /// Starts keeping the fixed-step poses of `t`, moved inside a fixed step for the first time.
   void trackFixedMotion(Transform& t);
   /// Before and after each fixed step: the poses drawing interpolates between.

@@ -408,8 +408,8 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
 void PhysicsWorldImpl::sync(bool includeStatic) {
   for (std::size_t b = 0; b < bodies.slotCount(); ++b)
     if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
-  if (world && world->staticChanges_ != staticChangesSeen) {
-    staticChangesSeen = world->staticChanges_;  // an object changed its role: look at every slot again
+  if (world && world->staticChanges() != staticChangesSeen) {
+    staticChangesSeen = world->staticChanges();  // an object changed its role: look at every slot again
     colliders.forEach([](ColliderSlot& c) { c.restsStatic = false; });
   }
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {

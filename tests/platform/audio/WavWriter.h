@@ -27,7 +27,7 @@ inline void put16(std::vector<char>& out, std::uint16_t v) {
 }
 
 inline std::vector<char> wavBytes(const WavSpec& s) {
-  const auto frames = static_cast<std::uint32_t>(std::lround(s.seconds * s.frequency));
+  const auto frames = static_cast<std::uint32_t>(std::lround(s.seconds * static_cast<float>(s.frequency)));
   const std::uint32_t bytesPerSample = static_cast<std::uint32_t>(s.bits / 8);
   const std::uint32_t dataBytes = frames * bytesPerSample * static_cast<std::uint32_t>(s.channels);
   const std::uint32_t claimed = s.claimedBytes < 0 ? dataBytes : static_cast<std::uint32_t>(s.claimedBytes);

@@ -7,6 +7,7 @@
 
 #include "platform/core/GameEvents.h"
 #include "platform/core/World.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -67,13 +68,14 @@ TEST(GameEvents, NamesAsTheReportWritesThem) {
 }
 
 TEST(GameEvents, TheWorldTellsOfEachSceneItSwitchesTo) {
-  ns::World world;
+  nstest::TestWorld tw;
   std::vector<std::string> scenes;
-  auto sub = world.events().subscribe([&](const ns::GameEvent& e) {
+  auto sub = tw.world.events().subscribe([&](const ns::GameEvent& e) {
     if (const auto* s = std::get_if<ns::event::SceneLoaded>(&e)) scenes.push_back(s->scene);
   });
-  world.notifySceneLoaded("MenuScene");
-  EXPECT_EQ(scenes, std::vector<std::string>{"MenuScene"});
+  ASSERT_TRUE(tw.world.scenes().loadBuildList());
+  ASSERT_TRUE(tw.world.scenes().loadNow("Lifecycle"));
+  EXPECT_EQ(scenes, std::vector<std::string>{"Lifecycle"});
 }
 
 }  // namespace

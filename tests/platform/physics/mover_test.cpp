@@ -129,7 +129,7 @@ TEST_F(MoverTest, StepOffsetDecidesWhichLedgesAreClimbed) {
   int n = 0;
   for (const Case& c :
        {Case{0.25f, 0.3f, true}, Case{0.4f, 0.5f, true}, Case{0.4f, 0.1f, false}, Case{0.6f, 0.3f, false}}) {
-    const float x = 10.0f * n++;
+    const float x = 10.0f * static_cast<float>(n++);
     box("Ledge", {x, c.ledge / 2, 3}, {3, c.ledge, 2});
     CharacterMover& m = character({x, 0, 0}, c.stepOffset);
     walk(m, {0, 0, 0}, 2);

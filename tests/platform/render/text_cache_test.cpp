@@ -66,7 +66,7 @@ namespace {
 TEST_F(TextCacheTest, EachPixelSizeIsDrawnAtThatSize) {
   const ns::TextImage* small = cache->get("Headshot", 20, 0, ns::TextJustify::Left);
   ASSERT_NE(small, nullptr);
-  const int smallWidth = small->width, smallHeight = small->height;
+  const float smallWidth = static_cast<float>(small->width), smallHeight = static_cast<float>(small->height);
   for (int px : {40, 60, 20, 40}) {
     const ns::TextImage* img = cache->get("Headshot x" + std::to_string(px), px, 0, ns::TextJustify::Left);
     ASSERT_NE(img, nullptr);

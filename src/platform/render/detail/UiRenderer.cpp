@@ -75,8 +75,8 @@ Vec4 seeThroughBox(const Sprite& sprite) {
   if (x1 < 0) return {1, 1, 0, 0};
   // Rows run from the top; the quad's v runs up. One pixel of margin for filtering.
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  return {std::max(0, x0 - 1) / fw, (h - std::min(h, y1 + 2)) / fh, std::min(w, x1 + 2) / fw,
-          (h - std::max(0, y0 - 1)) / fh};
+  return {static_cast<float>(std::max(0, x0 - 1)) / fw, static_cast<float>(h - std::min(h, y1 + 2)) / fh,
+          static_cast<float>(std::min(w, x1 + 2)) / fw, static_cast<float>(h - std::max(0, y0 - 1)) / fh};
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ void UiRenderer::drawText(const UIText& txt, const glm::mat4& world, const Rect&
   const int column = static_cast<int>(txt.alignment) % 3, row = static_cast<int>(txt.alignment) / 3;
   const auto justify = static_cast<TextJustify>(column);
   const int wrap = std::max(0, static_cast<int>(std::lround(rect.size.x * scale)));
-  const TextImage* image = text_.get(txt.text, static_cast<int>(std::lround(txt.fontSize * scale)), wrap, justify);
+  const TextImage* image = text_.get(txt.text, static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale)), wrap, justify);
   if (!image) return;
   // The text's block in own units, placed in the rectangle by the alignment.
   const Vec2 size(static_cast<float>(image->width) / scale, static_cast<float>(image->height) / scale);
