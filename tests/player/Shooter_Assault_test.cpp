@@ -95,7 +95,7 @@ TEST(Shooter_Assault, AHeldTriggerFiresTenRoundsASecondAtEveryFrameRate) {
     EXPECT_GE(a.counter.shots, 9.5f * kSeconds) << fps << " fps";
     EXPECT_LE(a.counter.shots, 10.5f * kSeconds) << fps << " fps";
     ASSERT_FALSE(at.empty()) << fps << " fps";
-    const float rate = (at.size() - 1) / (at.back() - at.front());
+    const float rate = static_cast<float>(at.size() - 1) / (at.back() - at.front());
     EXPECT_NEAR(rate, 10, 0.5f) << fps << " fps: rounds a second from the first to the last";
     for (std::size_t i = 1; i < at.size(); ++i) {
       const float late = (i == 1 ? 2 : 1) / fps + 1e-4f;
