@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/render/detail/DriverPin.h"
+
 namespace ns {
 
 struct GlWindow::Impl {
@@ -53,6 +55,7 @@ GlWindow::GlWindow(const WindowSettings& s) : impl_(std::make_unique<Impl>()), f
     error_ = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
     return;
   }
+  keepGlDriverLoaded();
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refreshRate_ = mode.refresh_rate;
   setVsync(s.vsync);

@@ -1,6 +1,8 @@
 #include "platform/store/KeyValueStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -179,6 +181,9 @@ std::string fileUri(const fs::path& file, const char* options) {
   return uri + "?" + options;
 }
 
+// True when this process may not write `file` (its permissions, a read-only file system).
+bool cannotWrite(const fs::path& file) { return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0; }
+
 std::string keyText(std::string_view key) { return "'" + std::string(key) + "'"; }
 }  // namespace
 
@@ -271,6 +276,12 @@ KeyValueStore::Opened KeyValueStore::connect(int busyMs, std::string& why) {
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     why = describe(db->handle, rc);
+  } else if (sqlite3_db_readonly(db->handle, "main") == 1) {
+    // Asked before any statement runs: reading a file we may not write would create its -wal and
+    // -shm with the file's own read-only mode, and they would block every write after the file
+    // becomes writable again.
+    why = "the file can only be read";
+    rc = SQLITE_READONLY;
   } else {
     sqlite3_busy_timeout(db->handle, busyMs);
     // WAL with synchronous FULL: a finished write survives a crash and a power cut.
@@ -334,7 +345,14 @@ bool KeyValueStore::startFresh(std::string& why) {
 void KeyValueStore::playFromCopy(const std::string& why) {
   db_ = memoryDb();
   bool copied = false;
-  for (const char* options : {"mode=ro", "immutable=1"}) {
+  // A read-only open creates the -wal and -shm that are missing, with the file's mode: for a file
+  // we may not write they would be read-only too and block writes once it is writable again.
+  // Without a -wal every value is in the file itself, and an immutable read needs neither.
+  std::error_code ec;
+  const bool onlyImmutable = cannotWrite(file_) && !fs::exists(file_.string() + "-wal", ec);
+  const std::vector<const char*> opens =
+      onlyImmutable ? std::vector<const char*>{"immutable=1"} : std::vector<const char*>{"mode=ro", "immutable=1"};
+  for (const char* options : opens) {
     Connection src;
     if (sqlite3_open_v2(fileUri(file_, options).c_str(), &src.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                         nullptr) != SQLITE_OK)
