@@ -73,17 +73,19 @@ TEST_F(PageHandlerTest, FirstStartWritesTheDefaultsAndLaterStartsKeepTheSavedVal
 
 TEST_F(PageHandlerTest, TheStorePageReturnsToThePageItWasOpenedFrom) {
   buildMenu();
+  // Plain functions rather than member-function pointers: GCC's sanitizer build called a
+  // member-function pointer from this table with a broken `this` after the first case.
   struct Case {
-    void (PageHandler::*open)();
+    void (*open)(PageHandler&);
     const char* shownAfterBack;
   };
-  const Case cases[] = {{&PageHandler::Settings_Open, "SettingsPage"},
-                        {&PageHandler::Menu_Open, "MainMenuPage"},
-                        {&PageHandler::Upgrade_Open, "GunPage UpgradeSet Loading"},
-                        {&PageHandler::Levelselection_Open, "MissionPage"}};
+  const Case cases[] = {{[](PageHandler& p) { p.Settings_Open(); }, "SettingsPage"},
+                        {[](PageHandler& p) { p.Menu_Open(); }, "MainMenuPage"},
+                        {[](PageHandler& p) { p.Upgrade_Open(); }, "GunPage UpgradeSet Loading"},
+                        {[](PageHandler& p) { p.Levelselection_Open(); }, "MissionPage"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shownAfterBack);
-    (pages->*c.open)();
+    c.open(*pages);
     pages->Store_Open();
     EXPECT_EQ(shown(), "StorePage");
     pages->StoreBack_Click();
