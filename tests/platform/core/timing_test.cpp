@@ -1,6 +1,10 @@
 // Timed calls, routines, fixed steps, time scale and scene loads over frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Probe.h"
 #include "platform/core/Routine.h"
 #include "support/TestWorld.h"
@@ -44,6 +48,25 @@ TEST_F(Timing, ADelayZeroCallNeverRunsInsideTheCallThatAskedForIt) {
   tw.frames(1);
   EXPECT_EQ(p.pings, 1);
   EXPECT_FALSE(p.isInvoking("Ping"));
+}
+
+TEST_F(Timing, ManyCallsRunInDueOrderWithAskingOrderBreakingTies) {
+  // Falling delays (more distinct ones than the queue keeps runs for), rising ones and equal ones.
+  std::vector<float> delays;
+  for (int i = 0; i < 12; ++i) delays.push_back(1.23f - 0.1f * static_cast<float>(i));
+  for (int i = 0; i < 12; ++i) delays.push_back(0.05f + 0.1f * static_cast<float>(i));
+  for (int i = 0; i < 6; ++i) delays.push_back(0.5f);
+  nstest::journal().clear();
+  for (std::size_t i = 0; i < delays.size(); ++i) make(("c" + std::to_string(i)).c_str()).invoke("Ping", delays[i]);
+  std::vector<std::size_t> order(delays.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return delays[a] < delays[b]; });
+  tw.frames(90);
+  std::vector<std::string> pings, expected;
+  for (const std::string& line : nstest::journal())
+    if (line.ends_with(":ping")) pings.push_back(line);
+  for (std::size_t i : order) expected.push_back("c" + std::to_string(i) + ":ping");
+  EXPECT_EQ(pings, expected);
 }
 
 TEST_F(Timing, RepeatingCallsCancelByNameAndUnknownNames) {
