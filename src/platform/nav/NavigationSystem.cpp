@@ -130,6 +130,7 @@ struct NavigationSystem::Impl {
     waiting.clear();
     crowd.reset();
     query.reset();
+    lastNearest = {};  // a new query may be made at the same address
     mesh.reset();
     blob = {};
     islands.clear();
@@ -192,10 +193,25 @@ struct NavigationSystem::Impl {
     return i >= 0 ? islands[i] : -1;
   }
 
+  // Every zombie asks for the player's position every frame: the last answer is kept for the same
+  // point and search box on the same mesh.
+  struct NearestAnswer {
+    const dtNavMeshQuery* query = nullptr;
+    Vec3 point{0}, extents{0}, onMesh{0};
+    dtPolyRef ref = 0;
+  };
+  mutable NearestAnswer lastNearest;
+
   dtPolyRef nearest(const Vec3& p, Vec3& onMesh) const {
     if (!query) return 0;
+    NearestAnswer& last = lastNearest;
+    if (last.query == query.get() && last.point == p && last.extents == crowdSettings.searchExtents) {
+      onMesh = last.onMesh;
+      return last.ref;
+    }
     dtPolyRef ref = 0;
     query->findNearestPoly(&p.x, &crowdSettings.searchExtents.x, &filter, &ref, &onMesh.x);
+    last = {query.get(), p, crowdSettings.searchExtents, onMesh, ref};
     return ref;
   }
 

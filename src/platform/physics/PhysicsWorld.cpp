@@ -442,7 +442,7 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
     if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
   if (world && world->staticChanges() != staticChangesSeen) {
     staticChangesSeen = world->staticChanges();  // an object changed its role: look at every slot again
-    colliders.forEach([](ColliderSlot& c) { c.restsStatic = false; });
+    colliders.forEach([](ColliderSlot& c) { c.restsStatic = c.staticKnown = false; });
   }
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
@@ -459,13 +459,18 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   ColliderSlot& s = colliders[slot];
   const GameObject& go = s.comp->gameObject();
+  // The object's static flag is read again only after some object's flag changed (sync).
+  if (!s.staticKnown) {
+    s.objectStatic = go.isStatic();
+    s.staticKnown = true;
+  }
   // Level geometry never moves; it is looked at once after registration (fields set right after adding).
-  if (s.settled && !includeStatic && go.isStatic()) {
+  if (s.settled && !includeStatic && s.objectStatic) {
     s.restsStatic = true;
     return;
   }
   s.settled = true;
-  s.restsStatic = go.isStatic();
+  s.restsStatic = s.objectStatic;
   const Transform& t = go.transform();
   const Vec3 scale = t.lossyScale();
   const ShapeKey key = keyFor(*s.comp, scale);

@@ -65,7 +65,9 @@ struct ColliderSlot {
   bool grown = false;        // the broadphase box is the shape's grown by the moving margin (updateBounds)
   bool settled = false;      // synced once since registration: static objects are left alone from then on
   bool restsStatic = false;  // settled on a static object: frame syncs pass it by without a look
-  Vec3 velocity{0};          // character movers: the last move's velocity
+  bool staticKnown = false;  // `objectStatic` holds the object's static flag (no flag changed since)
+  bool objectStatic = false;
+  Vec3 velocity{0};  // character movers: the last move's velocity
   // Moving shapes of no body (a zombie's hit zones) are posed lazily: while a move keeps the shape
   // inside its grown broadphase box (kept here as `boxLo`..`boxHi`, a copy of the proxy's), the new
   // pose waits in `pendingPose` and the library object is only written before something tests the
