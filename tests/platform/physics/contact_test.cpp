@@ -125,11 +125,11 @@ TEST_F(PhysicsTest, FallingBodyReportsOneCollisionWithTheFloor) {
 TEST_F(PhysicsTest, AFallingBodyMeetsAMovedShapeWhereItNowIs) {
   GameObject& plank = box("Plank", {0, 0, 0}, {1, 0.2f, 1});
   auto& plankLog = plank.addComponent<ContactLog>();
-  tw.frames(1);
+  tw.seconds(0.1f);
   plank.transform().setPosition({0.01f, 0, 0});  // the first move grows its box
-  tw.frames(1);
+  tw.seconds(0.1f);
   plank.transform().setPosition({0.25f, 0, 0});  // inside the grown box: x -0.25..0.75
-  tw.frames(1);
+  tw.seconds(0.1f);
   GameObject& ball = world().createObject("Ball");
   ball.transform().setPosition({0.65f, 1.5f, 0});  // over the plank's new part only
   ball.addComponent<Rigidbody>();
