@@ -895,9 +895,20 @@ void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
   };
   set(layerA, layerB);
   set(layerB, layerA);
-  // Pairs the broadphase already holds were filtered with the old matrix.
+  // Pairs the broadphase already holds were filtered with the old matrix. A new proxy takes the shape's
+  // exact box at its library pose: shapes posed lazily take their pose first, and every kept copy of a
+  // grown box is dropped (the next move grows it again).
   auto& objects = impl_->dynamics.getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) impl_->dynamics.refreshBroadphaseProxy(objects[i]);
+  for (int i = 0; i < objects.size(); ++i) {
+    impl_->catchUp(*objects[i]);
+    impl_->dynamics.refreshBroadphaseProxy(objects[i]);
+  }
+  impl_->colliders.forEach([](ColliderSlot& c) {
+    if (!c.object) return;
+    c.boxLo = c.object->getBroadphaseHandle()->m_aabbMin;
+    c.boxHi = c.object->getBroadphaseHandle()->m_aabbMax;
+    c.grown = false;
+  });
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const { return impl_->layersCollide(layerA, layerB); }
