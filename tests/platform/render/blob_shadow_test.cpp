@@ -156,10 +156,9 @@ TEST(ShippedBlobShadows, LieWhereEachObjectMeetsTheGround) {
     float ground;  // m, in the object's own space
     float radius;  // 0: measured
   };
-  const Case cases[] = {{"Zombie", 0, 0},     {"ZombieCrawler", 0, 0}, {"ZombieBrute", 0, 0},
-                        {"ZombieRunner", 0, 0}, {"Civilian", 0, 0},    {"ArmedCar", 0, 0},
-                        {"Car", 0, 0},         {"Crate", -0.6f, 0},     {"Tree", 0, 1.5f},
-                        {"StreetLamp", 0, 0.3f}};
+  const Case cases[] = {{"Zombie", 0, 0},   {"ZombieCrawler", 0, 0}, {"ZombieBrute", 0, 0}, {"ZombieRunner", 0, 0},
+                        {"Civilian", 0, 0}, {"ArmedCar", 0, 0},      {"Car", 0, 0},         {"Crate", -0.6f, 0},
+                        {"Tree", 0, 1.5f},  {"StreetLamp", 0, 0.3f}};
   for (const Case& c : cases) {
     const ns::GameObject* original = tw.world.resource(c.resource);
     ASSERT_NE(original, nullptr) << c.resource;

@@ -65,7 +65,8 @@ void BlobShadowBatch::draw(const std::vector<BlobShadow*>& blobs, const Camera& 
     const Vec2 reach = glm::abs(ax) + glm::abs(az);
     const Bounds box{centre - Vec3(reach.x, 0.1f, reach.y), centre + Vec3(reach.x, 0.1f, reach.y)};
     if (outsideFrustum(frustum, box)) continue;
-    batch_.push_back({{centre.x, centre.y, centre.z, std::min(b->opacity, 1.0f)}, {ax.x, ax.y, az.x, az.y}, b->clearance});
+    batch_.push_back(
+        {{centre.x, centre.y, centre.z, std::min(b->opacity, 1.0f)}, {ax.x, ax.y, az.x, az.y}, b->clearance});
   }
   if (batch_.empty() || !ready()) return;
   program_.use();
