@@ -117,7 +117,7 @@ std::vector<json> eventsOf(const json& report, const std::string& type) {
 // level 9 from the mission page and wins it, then closes the interstitial, answers the share and
 // rate pop-ups and watches a rewarded video on the result page. Each step waits for what it needs
 // (a scene, a pop-up, an ad, the outcome), never for a time of the clock; the only pauses are an
-// unbound key held while the briefing panel slides in, while play begins and while the rate pop-up
+// unbound key held while the briefing panel slides in, while play begins and while the share pop-up
 // closes.
 json levelNineScript() {
   const json pause = {{"at", 0}, {"key", "F9"}, {"seconds", 1.5}};
