@@ -13,8 +13,8 @@ namespace ns {
 
 class BlobShadow : public Component {
  public:
-  /// m; 0: an ellipse around the footprint of the renderers under the object, else a circle of
-  /// this radius under the object's origin.
+  /// In the object's own units (m at scale 1); 0: an ellipse around the footprint of the renderers
+  /// under the object, else a circle of this radius under the object's origin.
   float radius = 0;
   /// Darkness at the centre, 0..1; it falls off smoothly to nothing at the rim.
   float opacity = 0.5f;
@@ -26,15 +26,13 @@ class BlobShadow : public Component {
   /// Where the blob lies, in the object's own space.
   struct Footprint {
     Vec2 centre{0};       ///< x, z of the blob's middle
-    Vec2 halfExtents{0};  ///< m along the object's x and z axes, rim included
+    Vec2 halfExtents{0};  ///< along the object's x and z axes, in its units, rim included
     float ground = 0;     ///< y of the lowest point of the renderers: where the object meets the ground
   };
   /// Measured once, the first time it is asked, from the lit renderers under the object as they
   /// stand then: unlit ones (eyes, lamp bulbs, health bars), billboards and the objects under
   /// another blob (riders on a vehicle) are left out. A set `radius` replaces the measured extent.
   Footprint footprint() const;
-  /// Measures again at the next ask (after the object's shape changed for good).
-  void remeasure() { measured_ = false; }
 
  private:
   mutable Footprint measuredFootprint_;
