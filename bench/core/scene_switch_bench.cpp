@@ -1,6 +1,7 @@
 // An asynchronous load of the game scene with a cold navigation cache: the longest frame while it
-// loads and switches (goal: under 16 ms, the mesh is built a few tiles a frame before the switch)
-// and the load's total time.
+// loads and switches and the load's total time. The goal (longest frame under 16 ms) is for the
+// timed slices a player's window uses; headless runs' fixed slices (two tiles a frame, the switch in
+// the last slice's frame) repeat frame for frame instead and are measured beside them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 
 namespace {
 
-void BM_AsyncGameSceneLoadColdNavCache(benchmark::State& state) {
+void asyncGameSceneLoadColdNavCache(benchmark::State& state, double sliceMs) {
   double longest = 0, switchFrame = 0, total = 0, frames = 0;
   int run = 0;
   for (auto _ : state) {
@@ -31,6 +32,7 @@ void BM_AsyncGameSceneLoadColdNavCache(benchmark::State& state) {
       ns::installEngineServices(tw.world, options);
       tw.world.scenes().loadBuildList();
       tw.world.scenes().loadNow("InGame");
+      tw.world.scenes().setSliceBudget(sliceMs);
       tw.frames(2);
       state.ResumeTiming();
       const auto start = std::chrono::steady_clock::now();
@@ -59,9 +61,17 @@ void BM_AsyncGameSceneLoadColdNavCache(benchmark::State& state) {
   state.counters["switch_frame_ms"] = switchFrame;
   state.counters["load_ms"] = total / runs;
   state.counters["frames"] = frames / runs;
-  state.SetLabel("time = whole load; goal: longest_frame_ms under 16");
+  state.SetLabel(sliceMs > 0 ? "time = whole load; goal: longest_frame_ms under 16"
+                             : "time = whole load; fixed slices");
+}
+
+void BM_AsyncGameSceneLoadColdNavCache(benchmark::State& state) {
+  asyncGameSceneLoadColdNavCache(state, ns::SceneManager::kWindowSliceMs);
 }
 BENCHMARK(BM_AsyncGameSceneLoadColdNavCache)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AsyncGameSceneLoadColdNavCacheFixedSlices(benchmark::State& state) { asyncGameSceneLoadColdNavCache(state, 0); }
+BENCHMARK(BM_AsyncGameSceneLoadColdNavCacheFixedSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
