@@ -126,7 +126,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
   asyncOp_ = op;
   prepared_ = false;
   preparedInFrame_ = -1;
-  longestPieceMs_ = 0;
+  objectCost_ = {};
   return op;
 }
 
@@ -145,13 +145,10 @@ void SceneManager::buildSlice(const SliceBudget& budget) {
     async_->step(kObjectsPerSlice);
     return;
   }
-  // One object (or the parse, or the reference pass) at a time, while the longest of them so far
-  // still fits: an object that first loads a resource or a clip costs far more than a plain one.
-  for (bool first = true; !async_->finished() && budget.allows(longestPieceMs_, first); first = false) {
-    const double before = budget.elapsedMs();
-    async_->step(1);
-    longestPieceMs_ = std::max(longestPieceMs_, budget.elapsedMs() - before);
-  }
+  // One object (or the parse, or the reference pass) at a time, while the longest recent one still
+  // fits: an object that first loads a resource or a clip costs far more than a plain one.
+  budget.runPieces(
+      objectCost_, [&] { return !async_->finished(); }, [&] { async_->step(1); });
 }
 
 void SceneManager::advanceAsync() {

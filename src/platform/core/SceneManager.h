@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/SliceBudget.h"
+
 namespace ns {
 
 class World;
 class SceneBuilder;
-class SliceBudget;
 class GameObject;
 
 /// An asynchronous scene load. Progress runs 0..0.6 while the scene is built and on to 0.9 while the
@@ -94,9 +95,9 @@ class SceneManager {
   std::string pending_;
   std::unique_ptr<SceneBuilder> async_;
   std::shared_ptr<SceneLoad> asyncOp_;
-  bool prepared_ = false;      // the services have prepared the built scene of the asynchronous load
-  long preparedInFrame_ = -1;  // with timed slices, the frame the preparation ended in: no switch in it
-  double longestPieceMs_ = 0;  // the longest object (or parse, or reference pass) of this load so far
+  bool prepared_ = false;              // the services have prepared the built scene of the asynchronous load
+  long preparedInFrame_ = -1;          // with timed slices, the frame the preparation ended in: no switch in it
+  SliceBudget::PieceCost objectCost_;  // of an object (or the parse, or the reference pass) of this load
   double sliceMs_ = 0;
   PrepareHook prepare_;
 };

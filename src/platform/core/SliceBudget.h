@@ -33,6 +33,34 @@ class SliceBudget {
     return !isTimed() || firstPiece || elapsedMs() + expectedMs <= ms_;
   }
 
+  /// What the next piece of one kind of work is expected to take: the longest recent piece, halved
+  /// at each slice, so that one piece the machine slowed down (another program on the core) does not
+  /// hold every later slice to a single piece.
+  class PieceCost {
+   public:
+    double expectedMs() const { return ms_; }
+    void newSlice() { ms_ *= 0.5; }
+    void record(double ms) { ms_ = ms > ms_ ? ms : ms_; }
+
+   private:
+    double ms_ = 0;
+  };
+
+  /// Timed slices: calls `piece()` while `more()` holds and the budget allows another piece of `cost`
+  /// (one at least), recording what each took. Returns the number of pieces done.
+  template <class More, class Piece>
+  int runPieces(PieceCost& cost, More&& more, Piece&& piece) const {
+    cost.newSlice();
+    int done = 0;
+    while (more() && allows(cost.expectedMs(), done == 0)) {
+      const double before = elapsedMs();
+      piece();
+      cost.record(elapsedMs() - before);
+      ++done;
+    }
+    return done;
+  }
+
  private:
   double ms_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -103,7 +103,7 @@ struct NavigationSystem::Impl {
     bool fromCache = false;
     bool done = false;
     double milliseconds = 0;
-    double longestTileMs = 0;  // of the tiles built so far: what a timed slice expects the next to take
+    SliceBudget::PieceCost tileCost;  // what a timed slice expects the next tile to take
 
     // Takes the built mesh and writes it to the cache.
     void finish() {
@@ -571,16 +571,13 @@ void appendStatic(const GameObject& o, NavGeometry& g) {
 namespace {
 
 // Builds the next tiles: a fixed slice's count, or those that fit in a timed slice.
-void buildTiles(NavMeshBuildJob& job, const SliceBudget& budget, double& longestTileMs) {
+void buildTiles(NavMeshBuildJob& job, const SliceBudget& budget, SliceBudget::PieceCost& tileCost) {
   if (!budget.isTimed()) {
     job.step(kTilesPerSlice);
     return;
   }
-  for (bool first = true; !job.done() && budget.allows(longestTileMs, first); first = false) {
-    const double before = budget.elapsedMs();
-    job.step(1);
-    longestTileMs = std::max(longestTileMs, budget.elapsedMs() - before);
-  }
+  budget.runPieces(
+      tileCost, [&] { return !job.done(); }, [&] { job.step(1); });
 }
 
 }  // namespace
@@ -619,7 +616,7 @@ float NavigationSystem::prepareScene(World& world, const std::string& sceneName,
     p.done = budget.isTimed() || p.job->skip(kTilesPerSlice);
     if (p.done) p.job.reset();
   } else if (!p.job->done()) {
-    buildTiles(*p.job, budget, p.longestTileMs);
+    buildTiles(*p.job, budget, p.tileCost);
     // The mesh is written to the cache in the slice of the last tile when slices are fixed, in a slice
     // of its own when they are timed (the write's cost is the disk's).
     if (!budget.isTimed() && p.job->done()) p.finish();
