@@ -149,7 +149,9 @@ void Shooter_Assault::glideFieldsOfView(float dt) {
 void Shooter_Assault::chooseView(float dt) {
   const ns::Input* input = world().system<ns::Input>();
   const bool zoomHeld = (input && input->getKey(ns::Key::Z)) || GameUiManager::Enablezoom;
-  const bool scope = zoomHeld && canaim;
+  // Behind the result page a held zoom key aims no more: the view goes back to the normal one.
+  const bool over = GameUiManager::instance && GameUiManager::instance->resultShown();
+  const bool scope = zoomHeld && canaim && !over;
   inaccuracy = scope ? spreadAim : spreadNormal;
   if (auto* sway = gameObject().getComponent<weaponSway>()) sway->doaim = scope;
   const ns::Vec3 rest = scope ? aimposition : normalposition;

@@ -14,6 +14,7 @@
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -190,6 +191,26 @@ TEST(Shooter_Assault, AShortReserveFillsTheMagazineWithWhatIsLeft) {
   a.tw.frames(1);
   EXPECT_EQ(a.rifle->currentammo, 7);
   EXPECT_EQ(a.rifle->ammo, 0);
+}
+
+// A held zoom key narrows the view until the result page opens; behind it the rifle goes back to the
+// normal view, as the sniper rifle's scope drops.
+TEST(Shooter_Assault, HeldZAimsUntilTheResultPageOpens) {
+  Assault a;
+  ns::GameObject& hud = a.world.createObject("HUD");
+  ns::GameObject& result = a.world.createObject("ResultPage", &hud);
+  result.setActive(false);
+  hud.addComponent<GameUiManager>().ResultPage = &result;
+  a.build();
+  ns::ScriptedInput& script = *a.world.system<ns::Input>()->scripted();
+  script.keyDown(ns::Key::Z);
+  a.tw.frames(5);
+  EXPECT_FLOAT_EQ(a.rifle->inaccuracy, a.rifle->spreadAim);
+  result.setActive(true);
+  a.tw.seconds(2);
+  EXPECT_FLOAT_EQ(a.rifle->inaccuracy, a.rifle->spreadNormal) << "no aiming behind the result page";
+  EXPECT_NEAR(a.rifle->Cam->fieldOfView, a.rifle->normalFOV, 0.5f);
+  script.keyUp(ns::Key::Z);
 }
 
 struct Range {
