@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/core/SceneManager.h"
@@ -17,8 +18,16 @@
 
 namespace {
 
+// The calling thread's CPU time (ms): what a frame cost itself, without the time other programs
+// on a shared machine took the core away.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void asyncGameSceneLoadColdNavCache(benchmark::State& state, double sliceMs) {
-  double longest = 0, switchFrame = 0, total = 0, frames = 0;
+  double longest = 0, longestCpu = 0, switchFrame = 0, total = 0, frames = 0;
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -40,9 +49,11 @@ void asyncGameSceneLoadColdNavCache(benchmark::State& state, double sliceMs) {
       int n = 0;
       while (!load->isDone() && n < 2000) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuMs();
         tw.world.step(1.0f / 60.0f);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         longest = std::max(longest, ms);
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpu0);
         if (load->isDone()) switchFrame = std::max(switchFrame, ms);
         ++n;
       }
@@ -58,6 +69,7 @@ void asyncGameSceneLoadColdNavCache(benchmark::State& state, double sliceMs) {
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_frame_cpu_ms"] = longestCpu;
   state.counters["switch_frame_ms"] = switchFrame;
   state.counters["load_ms"] = total / runs;
   state.counters["frames"] = frames / runs;
