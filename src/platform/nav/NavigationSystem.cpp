@@ -103,7 +103,7 @@ struct NavigationSystem::Impl {
     bool fromCache = false;
     bool done = false;
     double milliseconds = 0;
-    SliceBudget::PieceCost tileCost;  // what a timed slice expects the next tile to take
+    SliceBudget::PieceCost tileCost;  // what a timed slice expects the next half tile to take
 
     // Takes the built mesh and writes it to the cache.
     void finish() {
@@ -576,8 +576,9 @@ void buildTiles(NavMeshBuildJob& job, const SliceBudget& budget, SliceBudget::Pi
     job.step(kTilesPerSlice);
     return;
   }
+  // Half a tile a piece: a whole one (6-10 ms of voxels and regions) would fill a slice alone.
   budget.runPieces(
-      tileCost, [&] { return !job.done(); }, [&] { job.step(1); });
+      tileCost, [&] { return !job.done(); }, [&] { job.stepHalf(); });
 }
 
 }  // namespace

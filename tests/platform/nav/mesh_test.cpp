@@ -285,10 +285,10 @@ TEST(NavMesh, AnAsynchronousLoadTakesAsManyFramesWithAColdCacheAsWithAWarmOne) {
   std::filesystem::remove_all(cache);
 }
 
-// A player's window loads in timed slices: with the smallest budget one tile a frame, then the cache
-// write in a frame of its own and the switch in the next; the mesh is the one a synchronous load
-// builds, and once it is cached no frames go by for tiles.
-TEST(NavMesh, TimedSlicesBuildTheSameMeshATileAFrameAndWaitForNoCachedTiles) {
+// A player's window loads in timed slices: with the smallest budget half a tile a frame, then the
+// cache write in a frame of its own and the switch in the next; the mesh is the one a synchronous
+// load builds, and once it is cached no frames go by for tiles.
+TEST(NavMesh, TimedSlicesBuildTheSameMeshHalfATileAFrameAndWaitForNoCachedTiles) {
   const std::filesystem::path cache = nstest::tempPath("nav-timed-cache");
   std::filesystem::remove_all(cache);
   NavWorld sync(nstest::fixtures() / "nav");
@@ -315,7 +315,7 @@ TEST(NavMesh, TimedSlicesBuildTheSameMeshATileAFrameAndWaitForNoCachedTiles) {
     EXPECT_GT(*nav.pathLength(kSouth, kNorth), 17.0f);
   }
   // Cells with triangles but nothing walkable take a frame too: at least one a mesh tile.
-  EXPECT_GE(frames[0] - frames[1], tiles) << "a frame a tile, with a cold cache only";
+  EXPECT_GE(frames[0] - frames[1], 2 * tiles) << "two frames a tile, with a cold cache only";
   std::filesystem::remove_all(cache);
 }
 
