@@ -52,7 +52,7 @@ double levelFps(int level) {
   // Six slices of 60 frames; the median slice gives the rate, so one stall of the machine does not.
   constexpr int kSlices = 6, kSliceFrames = 60, frames = kSlices * kSliceFrames;
   std::vector<double> sliceSeconds;
-  long draws = 0, triangles = 0;
+  long draws = 0, triangles = 0, blobs = 0;
   for (int s = 0; s < kSlices; ++s) {
     // The second half through the scope, as a sniper plays much of a mission.
     if (s == kSlices / 2 && GameUiManager::instance) GameUiManager::instance->CheckZoomstatus();
@@ -64,13 +64,14 @@ double levelFps(int level) {
       rs.present();
       draws += rs.stats().drawCalls;
       triangles += rs.stats().triangles;
+      blobs += rs.stats().blobShadows;
     }
     rs.finish();
     sliceSeconds.push_back(seconds(t0));
   }
   const double fps = kSliceFrames / median(sliceSeconds);
-  std::fprintf(stderr, "level %d: %ld draw calls, %ld scene triangles a frame\n", level, draws / frames,
-               triangles / frames);
+  std::fprintf(stderr, "level %d: %ld draw calls, %ld scene triangles, %ld blob shadows (one call) a frame\n", level,
+               draws / frames, triangles / frames, blobs / frames);
   return fps;
 }
 

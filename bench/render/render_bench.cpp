@@ -1,12 +1,13 @@
 // Frames per second of the renderer at 1280x720 on a hidden surface: lit boxes with fog seen by a
-// main camera, with a small overlay of images and texts on top. Each frame ends with a glFinish so
-// the figure counts the drawing, not just the queueing of commands.
+// main camera, with a blob shadow under each or a small overlay of images and texts on top. Each frame ends with a
+// glFinish so the figure counts the drawing, not just the queueing of commands.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -21,7 +22,7 @@
 namespace {
 
 struct Scene {
-  explicit Scene(int boxes, bool overlay) {
+  explicit Scene(int boxes, bool overlay, bool blobs = false) {
     ns::WindowSettings s;
     s.width = 1280;
     s.height = 720;
@@ -52,6 +53,7 @@ struct Scene {
       o.transform().setEulerAngles({0, static_cast<float>(i * 7 % 360), 0});
       auto& mr = o.addComponent<ns::MeshRenderer>();
       mr.material.color = {0.3f + static_cast<float>(i % 7) * 0.1f, 0.5f, 0.4f, 1};
+      if (blobs) o.addComponent<ns::BlobShadow>();
     }
     if (overlay) addOverlay();
   }
@@ -80,8 +82,8 @@ struct Scene {
   ns::RenderSystem* render = nullptr;
 };
 
-void drawFrames(benchmark::State& state, bool overlay) {
-  Scene scene(static_cast<int>(state.range(0)), overlay);
+void drawFrames(benchmark::State& state, bool overlay, bool blobs = false) {
+  Scene scene(static_cast<int>(state.range(0)), overlay, blobs);
   if (!scene.render) {
     state.SkipWithError("no OpenGL context");
     return;
@@ -97,6 +99,8 @@ void drawFrames(benchmark::State& state, bool overlay) {
 
 void BM_LitBoxesWithFog(benchmark::State& state) { drawFrames(state, false); }
 void BM_LitBoxesWithFogAndOverlay(benchmark::State& state) { drawFrames(state, true); }
+// The same boxes each with a blob shadow: every blob in one more draw call, beside BM_LitBoxesWithFog.
+void BM_LitBoxesWithFogAndBlobShadows(benchmark::State& state) { drawFrames(state, false, true); }
 
 // A whole world frame: the update passes and the UI service around the drawing, then the copy to
 // the window and the swap (vsync off).
@@ -115,6 +119,7 @@ void BM_WorldFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LitBoxesWithFog)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LitBoxesWithFogAndBlobShadows)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LitBoxesWithFogAndOverlay)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorldFrame)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

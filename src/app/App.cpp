@@ -219,6 +219,9 @@ int runApp(const Options& o) {
   auto* sdl = dynamic_cast<ns::SdlInput*>(world.system<ns::Input>()->backend());
   world.addSystem(std::make_unique<DesktopControls>(sdl, settings));
   world.addSystem(std::make_unique<SettingsFollower>(automatedPlay(o) ? nullptr : windowRenderer));
+  // A person's window loads scenes in timed slices (no frame of a load much over the budget);
+  // headless and automated runs keep fixed slices, so a seeded run repeats frame for frame.
+  if (!o.headless && !automatedPlay(o)) world.scenes().setSliceBudget(ns::SceneManager::kWindowSliceMs);
 
   if (int code = openFirstScene(world, o, o.configUrl.empty() ? settings.configUrl : o.configUrl)) return code;
 

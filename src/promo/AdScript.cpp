@@ -79,6 +79,7 @@ void AdScript::onStart() {
 }
 
 void AdScript::onUpdate() {
+  openWaitingPopUp();
   const ns::Input* input = world().system<ns::Input>();
   if (!input || !input->backKeyDown()) return;
   if (!config() || config()->MenuAdActive != 1 || !InternetRechability()) return;
@@ -89,6 +90,30 @@ void AdScript::onUpdate() {
 void AdScript::CloseAllPopUps() {
   for (const auto* obj : {&loadingPage, &exitPopUp, &MenuAd, &ratePopup, &sharePopup, &freeGiftPopUp, &moreGamesPopup})
     setActive(*obj, false);
+  waitingPopUps_.clear();
+}
+
+bool AdScript::rateOrShareOpen() const {
+  return (ratePopup && ratePopup->activeSelf()) || (sharePopup && sharePopup->activeSelf());
+}
+
+void AdScript::OpenRateSharePopUp(const ns::Ref<ns::GameObject>& popup) {
+  if (!popup || popup->activeSelf()) return;
+  for (const auto& waiting : waitingPopUps_)
+    if (waiting.get() == popup.get()) return;
+  if (rateOrShareOpen())
+    waitingPopUps_.push_back(popup);
+  else
+    popup->setActive(true);
+}
+
+// The next waiting pop-up opens in the frame after the open one has closed itself.
+void AdScript::openWaitingPopUp() {
+  while (!waitingPopUps_.empty() && !rateOrShareOpen()) {
+    const ns::Ref<ns::GameObject> next = waitingPopUps_.front();
+    waitingPopUps_.erase(waitingPopUps_.begin());
+    if (next) next->setActive(true);
+  }
 }
 
 ns::AdNetworks* AdScript::networks() const {
@@ -291,8 +316,8 @@ void AdScript::ShowMoreGames() {
   if (config() && config()->MenuAdActive == 1) setActive(moreGamesPopup, true);
 }
 
-void AdScript::ShowRatePopup() { setActive(ratePopup, true); }
-void AdScript::ShowSharePopup() { setActive(sharePopup, true); }
+void AdScript::ShowRatePopup() { OpenRateSharePopUp(ratePopup); }
+void AdScript::ShowSharePopup() { OpenRateSharePopUp(sharePopup); }
 void AdScript::ShowFreeGiftPopUp() { setActive(freeGiftPopUp, true); }
 void AdScript::CrossPromoLinkA() { openPage(kCrossPromoA); }
 void AdScript::CrossPromoLinkB() { openPage(kCrossPromoB); }

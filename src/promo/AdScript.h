@@ -5,6 +5,7 @@
 // two ad networks, and opens the exit pop-up on the back key.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ForwardDecls.h"
 #include "platform/ads/AdNetworks.h"
@@ -56,6 +57,10 @@ class AdScript : public ns::Component {
   void ShowMoreGames();
   void ShowRatePopup();
   void ShowSharePopup();
+  /// Opens `popup` (the rate or the share pop-up) now, or once the other one has closed: a level
+  /// named in both of the configuration's lists opens them one after the other, never one over the
+  /// other. Asking again for one that is open or waiting changes nothing.
+  void OpenRateSharePopUp(const ns::Ref<ns::GameObject>& popup);
   void ShowFreeGiftPopUp();
   void CrossPromoLinkA();
   void CrossPromoLinkB();
@@ -92,6 +97,10 @@ class AdScript : public ns::Component {
   ns::AdNetworks* networks() const;
   void openPage(const std::string& url) const;
 
+  bool rateOrShareOpen() const;
+  void openWaitingPopUp();
+
+  std::vector<ns::Ref<ns::GameObject>> waitingPopUps_;  // rate or share, oldest first
   int admobTimer = 0;
   bool istimerShowAd = true;
   ns::RewardedVideoAd* rewardBasedVideo = nullptr;

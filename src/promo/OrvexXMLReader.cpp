@@ -26,10 +26,6 @@ bool listHolds(const std::optional<std::vector<float>>& list, float level) {
   return false;
 }
 
-void activate(const ns::Ref<ns::GameObject>& obj) {
-  if (obj) obj->setActive(true);
-}
-
 ns::Routine pictureRoutine(ns::DownloadHandle d, std::function<void(ns::Asset<ns::Sprite>)> put) {
   co_await ns::waitDone(d);
   if (d->ok() && d->sprite()) put(ns::Asset<ns::Sprite>{d->url(), d->sprite()});
@@ -186,8 +182,8 @@ void OrvexXMLReader::CheckRateSharePopUp(int levelNumber) {
   const float level = static_cast<float>(levelNumber);
   AdScript* ads = AdScript::_instance.get();
   if (!ads) return;
-  if (listHolds(RateData, level)) activate(ads->ratePopup);
-  if (listHolds(ShareData, level)) activate(ads->sharePopup);
+  if (listHolds(RateData, level)) ads->OpenRateSharePopUp(ads->ratePopup);
+  if (listHolds(ShareData, level)) ads->OpenRateSharePopUp(ads->sharePopup);
 }
 
 void OrvexXMLReader::SetCompanyLogo() {

@@ -8,6 +8,8 @@
 
 #include "automation/Automation.h"
 #include "automation/Script.h"
+#include "missions/GameController.h"
+#include "missions/GameUiManager.h"
 #include "platform/core/World.h"
 #include "platform/engine/EngineServices.h"
 #include "platform/store/KeyValueStore.h"
@@ -276,6 +278,46 @@ TEST(AutomationAutoplay, WinsTwoMissionsInARowAndOpensTheNextLevel) {
   EXPECT_EQ(coins[1]["amount"], 250);
   EXPECT_EQ(coins[1]["total"], 350);
   EXPECT_LT(won[0]["time"].get<double>(), coins[0]["time"].get<double>()) << "paid on the result page";
+}
+
+// Outcomes come from the game events: a result page shown with neither outcome (the kill cam's page
+// after a shot that decided nothing) is no outcome to wait for.
+TEST(AutomationScript, AResultPageWithoutAnOutcomeIsNoOutcome) {
+  HeadlessRun run;
+  auto a = scripted("page-only.json", R"([{"at": 0, "wait": "outcome", "seconds": 3}, {"at": 0, "quit": true}])");
+  run.play(*a, 1);
+  ASSERT_TRUE(GameUiManager::instance);
+  GameUiManager::instance->ShowResultPage();
+  run.play(*a, 10);
+  EXPECT_EQ(a->exitCode(), 3);
+  EXPECT_NE(a->failure().find("the mission had no outcome within 3 s"), std::string::npos) << a->failure();
+}
+
+// The bot stops playing when the events tell the outcome, not when a page shows: a mission lost
+// the moment play begins gets no shot, and a result page that never follows fails the run, naming
+// the outcome and its reason.
+TEST(AutomationAutoplay, TheBotStopsAtTheOutcomeTheEventsTell) {
+  HeadlessRun run;
+  std::string error;
+  auto a = Automation::create(autoplay(1, "outcome-report.json"), error);
+  ASSERT_NE(a, nullptr) << error;
+  for (double limit = 0.5; run.runTime < 60 && !(GameController::instance && GameController::instance->isGameStarted);
+       limit += 0.5)
+    run.play(*a, limit);
+  ASSERT_TRUE(GameController::instance && GameController::instance->isGameStarted);
+  GameController::endMission(run.world, false, "Test loss");
+  const double lostAt = run.runTime;
+  run.play(*a, 400);
+  ASSERT_TRUE(a->done());
+  EXPECT_EQ(a->exitCode(), 3);
+  EXPECT_NE(a->failure().find("the mission was lost (Test loss), but no result page showed within 30 s"),
+            std::string::npos)
+      << a->failure();
+  EXPECT_NEAR(run.runTime, lostAt + 30, 0.1);
+  const json r = run.report(*a, "outcome-report.json");
+  EXPECT_EQ(r["lastMission"]["outcome"], "lost");
+  EXPECT_EQ(r["lastMission"]["reason"], "Test loss");
+  EXPECT_EQ(r["lastMission"]["kills"], 0) << "no shot after the outcome";
 }
 
 TEST(AutomationReport, AMissionLeftToTheZombiesIsReportedLost) {

@@ -28,6 +28,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIImage.h"
@@ -432,5 +433,37 @@ TEST_P(EveryRifle, ItsDamageReachesShotResolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rifles, EveryRifle, ::testing::Range(1, 6));
+
+// Each shipped object's blob lies at the height where it meets the ground (its root at its feet, or
+// at its middle for a crate), and a set radius makes a circle under the origin.
+TEST(GameContent, BlobShadowsLieWhereEachObjectMeetsTheGround) {
+  nstest::TestWorld tw(nstest::gameAssets());
+  ns::installEngineServices(tw.world);  // the resources' animators and agents
+  struct Case {
+    const char* resource;
+    float ground;  // m, in the object's own space
+    float radius;  // 0: measured
+  };
+  const Case cases[] = {{"Zombie", 0, 0},   {"ZombieCrawler", 0, 0}, {"ZombieBrute", 0, 0}, {"ZombieRunner", 0, 0},
+                        {"Civilian", 0, 0}, {"ArmedCar", 0, 0},      {"Car", 0, 0},         {"Crate", -0.6f, 0},
+                        {"Tree", 0, 1.5f},  {"StreetLamp", 0, 0.3f}};
+  for (const Case& c : cases) {
+    const ns::GameObject* original = tw.world.resource(c.resource);
+    ASSERT_NE(original, nullptr) << c.resource;
+    ns::GameObject& obj = tw.world.instantiate(*original);
+    const ns::BlobShadow* blob = obj.getComponent<ns::BlobShadow>();
+    ASSERT_NE(blob, nullptr) << c.resource;
+    const ns::BlobShadow::Footprint f = blob->footprint();
+    EXPECT_NEAR(f.ground, c.ground, 0.03f) << c.resource;
+    if (c.radius > 0) {
+      EXPECT_EQ(f.halfExtents, ns::Vec2(c.radius)) << c.resource;
+      EXPECT_EQ(f.centre, ns::Vec2(0)) << c.resource;
+    } else {
+      EXPECT_GT(f.halfExtents.x, 0.25f) << c.resource;
+      EXPECT_GT(f.halfExtents.y, 0.25f) << c.resource;
+      EXPECT_LT(f.halfExtents.x, 2.0f) << c.resource;
+    }
+  }
+}
 
 }  // namespace

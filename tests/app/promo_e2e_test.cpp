@@ -117,7 +117,7 @@ std::vector<json> eventsOf(const json& report, const std::string& type) {
 // level 9 from the mission page and wins it, then closes the interstitial, answers the share and
 // rate pop-ups and watches a rewarded video on the result page. Each step waits for what it needs
 // (a scene, a pop-up, an ad, the outcome), never for a time of the clock; the only pauses are an
-// unbound key held while the briefing panel slides in, while play begins and while the rate pop-up
+// unbound key held while the briefing panel slides in, while play begins and while the share pop-up
 // closes.
 json levelNineScript() {
   const json pause = {{"at", 0}, {"key", "F9"}, {"seconds", 1.5}};
@@ -141,8 +141,8 @@ json levelNineScript() {
   }
   steps.push_back({{"at", 0}, {"wait", "outcome"}, {"seconds", 10}});
   steps.push_back({{"at", 0}, {"ad", "close"}});
+  steps.push_back({{"at", 0}, {"popup", "rate"}, {"answer", "no"}});  // the share pop-up opens once it has gone
   steps.push_back({{"at", 0}, {"popup", "share"}, {"answer", "no"}});
-  steps.push_back({{"at", 0}, {"popup", "rate"}, {"answer", "no"}});
   steps.push_back({{"at", 0}, {"key", "F9"}, {"seconds", 0.5}});  // its backdrop shrinks away
   steps.push_back({{"at", 0}, {"tap_op", "CommonClickEvents.WatchVideoBtn"}});
   steps.push_back({{"at", 0}, {"ad", "watch"}});
@@ -152,7 +152,7 @@ json levelNineScript() {
 
 // The whole promotion path of a won mission against the development server, headless: start-up with
 // the menu ad, level 9 (named in both of the served document's level lists) won with the automatic
-// rifle, both pop-ups, the interstitial after the document's LC_Delay and a rewarded video that
+// rifle, both pop-ups (one after the other), the interstitial after the document's LC_Delay and a rewarded video that
 // pays 1000 on the result page, each step in the report's events and in that order.
 TEST(PromoEndToEnd, LevelNineWonShowsBothPopUpsTheInterstitialAndPaysTheResultPageVideo) {
   ConfigServer server(freePort() + 2);
@@ -184,15 +184,16 @@ TEST(PromoEndToEnd, LevelNineWonShowsBothPopUpsTheInterstitialAndPaysTheResultPa
   EXPECT_EQ(report["missions"][0]["kills"], report["missions"][0]["targets"]);
   const double wonAt = won[0]["time"].get<double>();
 
-  // Both pop-ups at once as the result page opens; the interstitial LC_Delay (2 s of game time)
-  // later, and before it only the menu ad, before the mission.
+  // The rate pop-up as the result page opens and the share pop-up after the rate one was answered
+  // and had shrunk away (never both at once); the interstitial LC_Delay (2 s of game time) after
+  // the result page, and before it only the menu ad, before the mission.
   const auto popups = eventsOf(report, "popup_opened");
   ASSERT_EQ(popups.size(), 2u) << all;
   EXPECT_EQ(popups[0]["popup"], "rate");
   EXPECT_EQ(popups[1]["popup"], "share");
   const double resultAt = popups[0]["time"].get<double>();
   EXPECT_GE(resultAt, wonAt);
-  EXPECT_EQ(popups[1]["time"], popups[0]["time"]);
+  EXPECT_GT(popups[1]["time"].get<double>(), resultAt + 0.3) << all;
   const auto ads = eventsOf(report, "ad_shown");
   std::vector<std::string> kinds;
   for (const json& a : ads) kinds.push_back(a["kind"]);

@@ -82,17 +82,34 @@ TEST(AdScript, InterstitialCoolDown) {
   EXPECT_FALSE(r.menuAd->activeSelf());
 }
 
-TEST(AdScript, WonMissionOpensItsPopUpsAtOnceAndTheAdAfterLcDelay) {
+// Level 9 is in both lists: the rate pop-up opens at once and the share pop-up once it has closed,
+// never the two over each other; the interstitial keeps to LC_Delay whatever the pop-ups do.
+TEST(AdScript, WonMissionOpensItsPopUpsOneAfterTheOtherAndTheAdAfterLcDelay) {
   Online r;
   r.scheduler->RunActions(Page::inGame, 9);
   r.seconds(1.1f);
   r.scheduler->RunActions(Page::levelComplete, 9);
   EXPECT_TRUE(r.ratePopup->activeSelf());
-  EXPECT_TRUE(r.sharePopup->activeSelf());
-  r.seconds(1.95f);
+  EXPECT_FALSE(r.sharePopup->activeSelf()) << "waits for the rate pop-up";
+  r.scheduler->ShowSharePopup();  // asked again while waiting: still one share pop-up, later
+  r.seconds(1.0f);
+  EXPECT_FALSE(r.sharePopup->activeSelf());
+  r.ratePopup->getComponent<RatePopUp>()->RateClose();
+  r.seconds(0.28f);
+  EXPECT_TRUE(r.ratePopup->activeSelf()) << "still shrinking";
+  EXPECT_FALSE(r.sharePopup->activeSelf());
+  r.seconds(0.05f);
+  EXPECT_FALSE(r.ratePopup->activeSelf());
+  EXPECT_TRUE(r.sharePopup->activeSelf()) << "opens once the rate pop-up has gone";
+  r.seconds(0.6f);
   EXPECT_FALSE(r.networks().showing());
   r.seconds(0.1f);
   EXPECT_TRUE(r.networks().showing());
+  // Closed in its turn, the share pop-up opens nothing after it.
+  r.sharePopup->getComponent<SharePopUp>()->ShareYes();
+  r.tw.frames(2);
+  EXPECT_FALSE(r.ratePopup->activeSelf());
+  EXPECT_FALSE(r.sharePopup->activeSelf());
 }
 
 struct RateShare {
@@ -107,9 +124,13 @@ TEST(AdScript, RateAndShareLevels) {
   for (const RateShare& c : cases) {
     r.ratePopup->setActive(false);
     r.sharePopup->setActive(false);
+    r.tw.frames(1);
     r.reader->CheckRateSharePopUp(c.level);
     EXPECT_EQ(r.ratePopup->activeSelf(), c.rate) << c.level;
-    EXPECT_EQ(r.sharePopup->activeSelf(), c.share) << c.level;
+    EXPECT_EQ(r.sharePopup->activeSelf(), c.share && !c.rate) << c.level;
+    r.ratePopup->setActive(false);
+    r.tw.frames(1);
+    EXPECT_EQ(r.sharePopup->activeSelf(), c.share) << c.level << ": after the rate pop-up";
   }
 }
 

@@ -32,8 +32,8 @@ class Runner final : public Automation {
       finish(kStepFailed, "scripts and autoplay drive the scripted input back end; run with --headless");
       return;
     }
-    automation::Frame f{world, *scripted, runTime};
-    switch (driver_->frame(f, log_)) {
+    automation::Frame f{world, *scripted, runTime, log_};
+    switch (driver_->frame(f)) {
       case Driver::Status::Running:
         return;
       case Driver::Status::Finished:

@@ -43,6 +43,7 @@ constexpr double kBriefingLimit = 30;  // s for the start button to show and hol
 constexpr double kStillFor = 0.3;      // s the start button must rest before it is tapped (it slides in)
 constexpr double kStartLimit = 10;     // s from the tap to play beginning
 constexpr double kMissionLimit = 600;  // s of play before the bot gives up on a mission
+constexpr double kResultLimit = 30;    // s from the outcome for the result page to show
 constexpr double kResultPause = 2;     // s the result page is looked at
 constexpr double kLoadLimit = 30;      // s for the next scene to load
 constexpr double kPageLimit = 30;      // s for a menu page to show and take its presses
@@ -61,11 +62,6 @@ constexpr int kAssaultRifleGun = 5;
 bool automaticInHand() {
   const Shooter_Assault* rifle = Shooter_Assault::myScript.get();
   return rifle && rifle->isActiveAndEnabled();
-}
-
-bool resultShown() {
-  const ResultPage* page = ResultPage::instance.get();
-  return page && page->gameObject().activeInHierarchy();
 }
 
 bool shown(const ns::Component* page) { return page && page->gameObject().activeInHierarchy(); }
@@ -127,7 +123,7 @@ void Autoplay::installLevelHook(ns::World& world) {
       });
 }
 
-Driver::Status Autoplay::frame(Frame& f, const RunLog& log) {
+Driver::Status Autoplay::frame(Frame& f) {
   if (!begun_) {
     begun_ = true;
     phaseSince_ = f.now;
@@ -162,11 +158,13 @@ Driver::Status Autoplay::frame(Frame& f, const RunLog& log) {
       }
       return Status::Running;
     case Phase::Playing:
-      return playing(f, log);
+      return playing(f);
+    case Phase::Ended:
+      return ended(f);
     case Phase::Result:
-      return menuLoop_ ? backToMenu(f) : nextMission(f, log);
+      return menuLoop_ ? backToMenu(f) : nextMission(f);
     case Phase::Loading:
-      return nextMission(f, log);
+      return nextMission(f);
   }
   return Status::Running;
 }
@@ -191,13 +189,13 @@ Driver::Status Autoplay::briefing(Frame& f) {
   return press(f, kStartOp, 0, kPressFinger);
 }
 
-Driver::Status Autoplay::playing(Frame& f, const RunLog&) {
-  if (resultShown()) {
+Driver::Status Autoplay::playing(Frame& f) {
+  if (f.log.endedMission()) {
+    // Won or lost: play is over, whatever is still on the screen.
     turner_.lift(f.input);
     target_.reset();
-    if (++played_ >= missions_ && !menuLoop_) return Status::Finished;
-    enter(Phase::Result, f.now);
-    return Status::Running;
+    enter(Phase::Ended, f.now);
+    return ended(f);
   }
   if (f.now - phaseSince_ > kMissionLimit)
     return fail(fmt::format("{}: no result after {} s of play", missionName(), kMissionLimit));
@@ -212,6 +210,21 @@ Driver::Status Autoplay::playing(Frame& f, const RunLog&) {
     return press(f, kZoomOp, 0, kPressFinger);
   }
   return hunt(f);
+}
+
+// After the outcome: the result page, where the next mission's buttons are, is looked at once it shows.
+Driver::Status Autoplay::ended(Frame& f) {
+  const ResultPage* page = ResultPage::instance.get();
+  if (!page || !page->gameObject().activeInHierarchy()) {
+    if (f.now - phaseSince_ <= kResultLimit) return Status::Running;
+    const MissionRecord* m = f.log.endedMission();
+    const std::string outcome = !m ? "ended" : m->reason.empty() ? m->outcome : m->outcome + " (" + m->reason + ")";
+    return fail(fmt::format("{}: the mission was {}, but no result page showed within {} s", missionName(), outcome,
+                            kResultLimit));
+  }
+  if (++played_ >= missions_ && !menuLoop_) return Status::Finished;
+  enter(Phase::Result, f.now);
+  return Status::Running;
 }
 
 Driver::Status Autoplay::press(Frame& f, const char* op, double seconds, int finger, std::optional<ns::OpArg> arg) {
@@ -252,7 +265,8 @@ Driver::Status Autoplay::hunt(Frame& f) {
   return Status::Running;
 }
 
-Driver::Status Autoplay::nextMission(Frame& f, const RunLog& log) {
+Driver::Status Autoplay::nextMission(Frame& f) {
+  const RunLog& log = f.log;
   if (phase_ == Phase::Loading) {
     if (log.sceneLoads() > loadsBefore_) {
       next_->level = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The bot of --autoplay: plays missions through the same inputs as a person. It taps the
 // briefing's start button, scopes in, turns the view onto the nearest zombie in clear view, fires
-// with the fire control (short bursts with the automatic rifle), waits out a kill cam, and after each
-// result starts the next open level. Started at the menu (the start-up scene), it goes through the
+// with the fire control (short bursts with the automatic rifle), waits out a kill cam, learns the
+// mission's outcome from the game events (and stops shooting), and once the result page shows starts
+// the next open level. Started at the menu (the start-up scene), it goes through the
 // front end as a player does: on the gun page it takes the automatic rifle for the level built for it
 // (buying it when it can), otherwise buys the most expensive sniper rifle it can afford with as much
 // again left over, and selects it; on the mission page it picks the highest open level, and from the
@@ -20,14 +21,15 @@ class Autoplay : public Driver {
  public:
   /// Plays `missions` missions (at least one).
   explicit Autoplay(int missions);
-  Status frame(Frame& f, const RunLog& log) override;
+  Status frame(Frame& f) override;
   void stop(ns::ScriptedInput& input) override;
 
  private:
-  enum class Phase { Menu, GunPage, MissionPage, ToGame, Briefing, Starting, Playing, Result, Loading };
+  enum class Phase { Menu, GunPage, MissionPage, ToGame, Briefing, Starting, Playing, Ended, Result, Loading };
   Status briefing(Frame& f);
-  Status playing(Frame& f, const RunLog& log);
-  Status nextMission(Frame& f, const RunLog& log);
+  Status playing(Frame& f);
+  Status ended(Frame& f);
+  Status nextMission(Frame& f);
   Status menu(Frame& f);
   Status gunPage(Frame& f);
   Status missionPage(Frame& f);

@@ -6,14 +6,12 @@
 
 namespace automation {
 
-class RunLog;
-
 class Driver {
  public:
   enum class Status { Running, Finished, Failed };
   virtual ~Driver() = default;
-  /// Queues this frame's input; `log` tells what the run has seen so far.
-  virtual Status frame(Frame& f, const RunLog& log) = 0;
+  /// Queues this frame's input (`f.log` tells what the run has seen so far).
+  virtual Status frame(Frame& f) = 0;
   /// Lets go of everything held down (the run stops).
   virtual void stop(ns::ScriptedInput& input) = 0;
   /// Why the run failed ("" while it has not).

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "missions/GameController.h"
-#include "missions/ResultPage.h"
+#include "RunLog.h"
 #include "platform/core/World.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/CanvasGroup.h"
@@ -14,13 +13,6 @@
 
 namespace automation {
 namespace {
-
-// Won or lost: the flags while they are set, or the result page they lead to.
-bool missionOver() {
-  if (GameController::isLevelComplete || GameController::isLevelFail) return true;
-  const ResultPage* page = ResultPage::instance.get();
-  return page && page->gameObject().activeInHierarchy();
-}
 
 bool sameArg(const ns::OpArg& bound, const ns::OpArg& wanted) {
   auto number = [](const ns::OpArg& a) -> std::optional<double> {
@@ -160,7 +152,7 @@ void Drag::abandon(ns::ScriptedInput& input) {
 
 Progress WaitFor::step(Frame& f) {
   if (!since_) since_ = f.now;
-  const bool reached = scene_.empty() ? missionOver() : f.world.scenes().activeName() == scene_;
+  const bool reached = scene_.empty() ? f.log.endedMission() != nullptr : f.world.scenes().activeName() == scene_;
   if (reached) return Progress::Done;
   if (f.now - *since_ > limit_)
     return fail(scene_.empty() ? fmt::format("the mission had no outcome within {} s", limit_)

@@ -19,11 +19,15 @@ class World;
 
 namespace automation {
 
-/// The frame about to run: its world, the scripted input it reads, the unscaled run time (s).
+class RunLog;
+
+/// The frame about to run: its world, the scripted input it reads, the unscaled run time (s), and
+/// what the run has seen so far (the game events up to this frame).
 struct Frame {
   ns::World& world;
   ns::ScriptedInput& input;
   double now;
+  const RunLog& log;
 };
 
 enum class Progress { Running, Done, Failed };
@@ -106,8 +110,8 @@ class Drag : public Gesture {
   ns::Vec2 size_{0};
 };
 
-/// Waits, without input, until `scene` is the active scene (`scene` set) or the mission has an
-/// outcome (won or lost); fails after `limit` s.
+/// Waits, without input, until `scene` is the active scene (`scene` set) or the game events have told
+/// the mission's outcome (won or lost; RunLog::endedMission); fails after `limit` s.
 class WaitFor : public Gesture {
  public:
   WaitFor(std::string scene, double limit) : scene_(std::move(scene)), limit_(limit) {}

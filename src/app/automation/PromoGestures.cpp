@@ -82,11 +82,28 @@ Progress AnswerPopup::step(Frame& f) {
                                                          describeOp(op_, arg_), over->name(), limit_))
                                       : Progress::Running;
     }
+    // A pop-up that has just opened is still scaling in: a button pressed then has moved away by
+    // the release, which is no click. A person taps it once it stands still.
+    if (!settled(*button)) {
+      return f.now - *start_ > limit_ ? fail(fmt::format("the pop-up button bound to {} kept moving for {:.1f} s",
+                                                         describeOp(op_, arg_), limit_))
+                                      : Progress::Running;
+    }
     press_ = std::make_unique<PressControl>(op_, arg_, 0, finger_);
   }
   const Progress p = press_->step(f);
   if (p == Progress::Failed) return fail(press_->failure());
   return p;
+}
+
+bool AnswerPopup::settled(const ns::Component& button) {
+  const auto* rect = button.gameObject().getComponent<ns::RectTransform>();
+  if (!rect) return true;  // the press reports it
+  const ns::Rect r = rect->screenRect();
+  const ns::Vec4 place(r.min, r.size);
+  const bool still = lastPlace_ && glm::all(glm::lessThan(glm::abs(place - *lastPlace_), ns::Vec4(0.5f)));
+  lastPlace_ = place;
+  return still;
 }
 
 void AnswerPopup::abandon(ns::ScriptedInput& input) {

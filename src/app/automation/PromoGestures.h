@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Gestures.h"
+#include "platform/core/Math.h"
 
 namespace automation {
 
@@ -42,11 +43,15 @@ class AnswerPopup : public Gesture {
   void abandon(ns::ScriptedInput& input) override;
 
  private:
+  /// True once the button's rectangle is where it was a frame ago (within half a pixel).
+  bool settled(const ns::Component& button);
+
   std::string op_;
   std::optional<ns::OpArg> arg_;
   double limit_;
   int finger_;
   std::optional<double> start_;
+  std::optional<ns::Vec4> lastPlace_;  // the button's screen rectangle a frame ago (x, y, w, h)
   std::unique_ptr<PressControl> press_;
 };
 

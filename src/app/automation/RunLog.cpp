@@ -66,6 +66,11 @@ void RunLog::observe(ns::World& world, double now) {
   if (!missions_.empty() && level_) observeResultPage(world, missions_.back());
 }
 
+const MissionRecord* RunLog::endedMission() const {
+  if (missions_.empty() || !level_ || missions_.back().outcome == "none") return nullptr;
+  return &missions_.back();
+}
+
 void RunLog::observeMission(ns::World& world) {
   LevelDetails* level = LevelDetails::_instance.get();
   if (level && level != level_.get()) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a run did, as the report tells it: scene loads, missions with their outcome, coins, and
-// the JSON report itself. Outcomes, coins and scene loads come from the world's game events; the
-// mission being played and its result page are watched between frames.
+// the JSON report itself. Outcomes (with a loss's reason), coins and scene loads come from the
+// world's game events; the mission being played, and what its result page shows, are watched
+// between frames.
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,10 @@ class RunLog {
   const std::vector<MissionRecord>& missions() const { return missions_; }
   /// The mission being played or the last one played, or nullptr.
   const MissionRecord* currentMission() const { return missions_.empty() ? nullptr : &missions_.back(); }
+  /// The mission being played once the game events have told its outcome ("won" or "lost", with the
+  /// reason of a loss), while its level director is still there (its result page shows in the same
+  /// scene visit); nullptr before the outcome and once the scene is left.
+  const MissionRecord* endedMission() const;
 
   /// The report: scene, run time, frames, profile store, last mission, missions, events.
   /// `automation` holds what drove the run (mode, failure).

@@ -58,7 +58,7 @@ struct AdStep {
   double limit = 10;  ///< s of run time for the ad to show
 };
 /// {"popup": "rate"|"share"|"exit"|"menuad"|"moregames"|"freegift", "answer": "yes"|"no", "seconds": limit?}:
-/// the pop-up's yes or no button pressed once the pop-up is open.
+/// the pop-up's yes or no button pressed once the pop-up is open and the button stands still.
 struct PopupStep {
   std::string op;                ///< the button's operation ("RatePopUp.RateYes")
   std::optional<ns::OpArg> arg;  ///< its argument, for shared handlers

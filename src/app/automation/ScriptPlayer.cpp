@@ -65,7 +65,7 @@ std::unique_ptr<Gesture> ScriptPlayer::gestureFor(const Action& action) const {
       action);
 }
 
-Driver::Status ScriptPlayer::frame(Frame& f, const RunLog&) {
+Driver::Status ScriptPlayer::frame(Frame& f) {
   if (!current_) {
     if (next_ >= steps_.size()) return Status::Finished;
     const Step& step = steps_[next_];

@@ -12,7 +12,7 @@ namespace automation {
 class ScriptPlayer : public Driver {
  public:
   explicit ScriptPlayer(std::vector<Step> steps) : steps_(std::move(steps)) {}
-  Status frame(Frame& f, const RunLog& log) override;
+  Status frame(Frame& f) override;
   void stop(ns::ScriptedInput& input) override;
 
  private:

@@ -12,6 +12,9 @@
 //     "components": [ { "type": "ZombieBehaviour", "enabled": true, "health": 100, ... } ],
 //     "children": [ OBJECT, ... ] }
 // References are "#id", a slash path from the file's roots ("Level1/Start"), or "@Resource".
+// Each component type documents its own fields in its header; e.g. a soft shadow under an object is
+//   {"type": "BlobShadow", "radius": 0 (m; 0 sizes it from the object's renderers), "opacity": 0.5,
+//    "clearance": 0.1 (m), "enabled": false (turns it off)}   (platform/render/BlobShadow.h).
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
 #include "platform/core/JsonDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
+#include "platform/core/SliceBudget.h"
 #include "platform/core/World.h"
 
 namespace ns {
@@ -122,6 +125,8 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
   async_ = std::make_unique<SceneBuilder>(world_, fileOf(name), "scenes/" + std::string(name) + ".json");
   asyncOp_ = op;
   prepared_ = false;
+  preparedInFrame_ = -1;
+  objectCost_ = {};
   return op;
 }
 
@@ -135,9 +140,22 @@ bool SceneManager::loadNow(std::string_view name) {
   return switchTo(b);
 }
 
+void SceneManager::buildSlice(const SliceBudget& budget) {
+  if (!budget.isTimed()) {
+    async_->step(kObjectsPerSlice);
+    return;
+  }
+  // One object (or the parse, or the reference pass) at a time, while the longest recent one still
+  // fits: an object that first loads a resource or a clip costs far more than a plain one.
+  budget.runPieces(
+      objectCost_, [&] { return !async_->finished(); }, [&] { async_->step(1); });
+}
+
 void SceneManager::advanceAsync() {
   if (!async_) return;
-  if (!async_->finished()) async_->step(kObjectsPerSlice);
+  const SliceBudget budget = sliceMs_ > 0 ? SliceBudget::timed(sliceMs_) : SliceBudget();
+  const bool building = !async_->finished();
+  if (building) buildSlice(budget);
   if (async_->failed()) {
     sceneLog(LogLevel::Error, async_->error());
     asyncOp_->failed_ = true;
@@ -151,9 +169,11 @@ void SceneManager::advanceAsync() {
     return;
   }
   // Built: the services prepare it (the navigation mesh) in this and the following slices.
-  if (!prepared_) {
-    const float done = world_.prepareScene(asyncOp_->name_, async_->roots());
+  // A timed slice that finished the building lets the services begin only with time left over.
+  if (!prepared_ && budget.allows(0, !building)) {
+    const float done = world_.prepareScene(asyncOp_->name_, async_->roots(), budget);
     prepared_ = done >= 1;
+    if (prepared_ && budget.isTimed()) preparedInFrame_ = world_.frameCount();
     asyncOp_->progress_ = kBuiltProgress + (kHeldProgress - kBuiltProgress) * std::min(1.0f, done);
   }
 }
@@ -171,7 +191,10 @@ bool SceneManager::switchTo(SceneBuilder& built) {
 }
 
 void SceneManager::applyPending() {
-  if (async_ && async_->finished() && prepared_ && asyncOp_->allowSceneActivation) {
+  // A timed load switches in a frame of its own: the switch (the new scene's hooks, the services'
+  // scene-loaded work) would not fit beside a full slice.
+  if (async_ && async_->finished() && prepared_ && asyncOp_->allowSceneActivation &&
+      world_.frameCount() > preparedInFrame_) {
     prepared_ = false;
     auto builder = std::move(async_);
     auto op = std::move(asyncOp_);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/SliceBudget.h"
+
 namespace ns {
 
 class World;
@@ -17,7 +19,9 @@ class GameObject;
 
 /// An asynchronous scene load. Progress runs 0..0.6 while the scene is built and on to 0.9 while the
 /// services prepare it (System::prepareScene), stays at 0.9 while the switch is held back, and
-/// becomes 1 (done) once the switch has happened.
+/// becomes 1 (done) once the switch has happened. With fixed slices (the default) the switch happens
+/// at the end of the frame the last slice ran in, so a seeded run repeats frame for frame; with timed
+/// ones in a later frame, so that no frame does both a slice and the switch.
 class SceneLoad {
  public:
   float progress() const { return progress_; }
@@ -58,6 +62,12 @@ class SceneManager {
   bool load(int buildIndex);
   /// Starts building the scene now, a slice per frame; the switch follows when done and allowed.
   std::shared_ptr<SceneLoad> loadAsync(std::string_view name);
+  /// Milliseconds of work an asynchronous load does each frame (SliceBudget; at least one piece of
+  /// work a frame). 0, the default: fixed slices (40 objects a frame, then each service's own amount).
+  void setSliceBudget(double ms) { sliceMs_ = ms; }
+  double sliceBudget() const { return sliceMs_; }
+  /// The budget of a player's window: half a 60 Hz frame, so the loading page draws in the rest.
+  static constexpr double kWindowSliceMs = 8;
   /// Loads and switches to a scene at once (start-up, tests). False (logged) on error.
   bool loadNow(std::string_view name);
 
@@ -77,6 +87,7 @@ class SceneManager {
 
  private:
   bool switchTo(SceneBuilder& built);
+  void buildSlice(const SliceBudget& budget);
   World& world_;
   std::filesystem::path dir_;
   std::vector<std::string> build_;
@@ -84,7 +95,10 @@ class SceneManager {
   std::string pending_;
   std::unique_ptr<SceneBuilder> async_;
   std::shared_ptr<SceneLoad> asyncOp_;
-  bool prepared_ = false;  // the services have prepared the built scene of the asynchronous load
+  bool prepared_ = false;              // the services have prepared the built scene of the asynchronous load
+  long preparedInFrame_ = -1;          // with timed slices, the frame the preparation ended in: no switch in it
+  SliceBudget::PieceCost objectCost_;  // of an object (or the parse, or the reference pass) of this load
+  double sliceMs_ = 0;
   PrepareHook prepare_;
 };
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SliceBudget.h"
+
 namespace ns {
 
 class GameObject;
@@ -22,9 +24,11 @@ class System {
   virtual void draw(World&) {}
   /// Heavy work for a scene an asynchronous load has built but not switched to (its `roots` not yet
   /// live), done a slice at a time: called once a frame until it returns 1; the value is how much of
-  /// the work is done (0..1). sceneLoaded may then use what was prepared. Synchronous loads skip it.
+  /// the work is done (0..1). A fixed `budget` asks for the service's own fixed amount of work, a timed
+  /// one for what fits (SliceBudget::allows). sceneLoaded may then use what was prepared. Synchronous
+  /// loads skip it.
   virtual float prepareScene(World&, const std::string& /*sceneName*/,
-                             const std::vector<std::unique_ptr<GameObject>>& /*roots*/) {
+                             const std::vector<std::unique_ptr<GameObject>>& /*roots*/, const SliceBudget& /*budget*/) {
     return 1;
   }
   /// After the new scene's objects were created and got on-create/on-enable.

@@ -21,8 +21,48 @@ void Timers::schedule(Component& target, const OpInfo& op, float due, float inte
   const Handle h = found != handles.end() ? *found : handles.emplace_back(states_.add({&target, &op, 0}));
   ++states_.get(h)->count;
   ++pending_;
-  heap_.push_back({due, nextOrder_++, h, interval});
-  std::push_heap(heap_.begin(), heap_.end(), later);
+  push({due, nextOrder_++, h, interval});
+}
+
+// Calls are numbered in the order they are asked for, so a call goes behind a run's last one when it
+// is not due before it; of the runs it fits, the one ending latest keeps the others open for the rest.
+void Timers::push(const Entry& e) {
+  std::deque<Entry>* best = nullptr;
+  for (auto& run : runs_)
+    if (run.back().due <= e.due && (!best || run.back().due > best->back().due)) best = &run;
+  if (best) {
+    best->push_back(e);
+  } else if (runs_.size() < kMaxRuns) {
+    runs_.emplace_back().push_back(e);
+  } else {
+    heap_.push_back(e);
+    std::push_heap(heap_.begin(), heap_.end(), later);
+  }
+}
+
+int Timers::first() const {
+  int from = heap_.empty() ? -2 : -1;
+  const Entry* best = heap_.empty() ? nullptr : &heap_.front();
+  for (std::size_t i = 0; i < runs_.size(); ++i)
+    if (!best || later(*best, runs_[i].front())) {
+      best = &runs_[i].front();
+      from = static_cast<int>(i);
+    }
+  return from;
+}
+
+Timers::Entry Timers::take(int from) {
+  if (from < 0) {
+    std::pop_heap(heap_.begin(), heap_.end(), later);
+    Entry e = heap_.back();
+    heap_.pop_back();
+    return e;
+  }
+  auto& run = runs_[static_cast<std::size_t>(from)];
+  Entry e = run.front();
+  run.pop_front();
+  if (run.empty()) runs_.erase(runs_.begin() + from);  // runs are never left empty
+  return e;
 }
 
 void Timers::cancel(const Component& target, std::string_view opName) {
@@ -60,10 +100,10 @@ void Timers::settle(const Entry& e) {
 
 void Timers::run(float now) {
   const std::uint64_t cutoff = nextOrder_;  // calls asked for during this phase wait for the next
-  while (!heap_.empty() && heap_.front().due <= now && heap_.front().order < cutoff) {
-    std::pop_heap(heap_.begin(), heap_.end(), later);
-    Entry e = std::move(heap_.back());
-    heap_.pop_back();
+  for (int from = first(); from != -2; from = first()) {
+    const Entry& next = from < 0 ? heap_.front() : runs_[static_cast<std::size_t>(from)].front();
+    if (next.due > now || next.order >= cutoff) break;
+    Entry e = take(from);
     const OpState* s = states_.get(e.state);
     if (!s) continue;  // cancelled, or its component is gone
     Component* c = s->target;
@@ -76,8 +116,7 @@ void Timers::run(float now) {
       Entry again = e;
       again.due = e.due + e.interval;
       again.order = nextOrder_++;
-      heap_.push_back(std::move(again));
-      std::push_heap(heap_.begin(), heap_.end(), later);
+      push(again);
     } else {
       settle(e);
     }

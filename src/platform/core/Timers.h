@@ -1,6 +1,7 @@
 #pragma once
 // Timed calls: run a component's named operation after a delay of game time, once or repeating.
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +43,18 @@ class Timers {
   static bool later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
   const OpState* findByName(const Component& key, std::string_view name) const;
   void settle(const Entry& e);  // one pending call of `e` is over
+  void push(const Entry& e);
+  /// The run holding the first call in due order, -1 for the heap, -2 when nothing is queued.
+  int first() const;
+  Entry take(int from);
 
+  // Queued calls, in (due, order) order across all of them. Most calls join a run: a queue whose
+  // calls fall due in the order they were asked for. A delay asked for again and again (a check a
+  // second ahead, every frame, by every zombie) keeps going to the back of the same run, so asking
+  // and running cost the same however many calls wait. A call that fits behind no run starts one (up
+  // to kMaxRuns of them); past that it goes to the heap.
+  static constexpr std::size_t kMaxRuns = 8;
+  std::vector<std::deque<Entry>> runs_;
   std::vector<Entry> heap_;
   std::uint64_t nextOrder_ = 0;
   std::size_t pending_ = 0;

@@ -193,9 +193,10 @@ class World {
     for (auto& s : systems_) s->sceneUnloading(*this);
   }
   /// One slice of every service's preparation of a built scene; how much is done (0..1, 1 when all are).
-  float prepareScene(const std::string& name, const std::vector<std::unique_ptr<GameObject>>& roots) {
+  float prepareScene(const std::string& name, const std::vector<std::unique_ptr<GameObject>>& roots,
+                     const SliceBudget& budget) {
     float least = 1;
-    for (auto& s : systems_) least = std::min(least, s->prepareScene(*this, name, roots));
+    for (auto& s : systems_) least = std::min(least, s->prepareScene(*this, name, roots, budget));
     return least;
   }
   void notifySceneLoaded(const std::string& name) {

@@ -44,8 +44,11 @@ enum class AvoidanceQuality { None, Low, Medium, Good, High };
 
 /// How the crowd of agents is simulated.
 struct CrowdSettings {
-  int maxAgents = 1024;         ///< agents beyond this stay off the crowd (logged)
-  float maxAgentRadius = 2.0f;  ///< largest agent radius the crowd's spatial queries allow for
+  int maxAgents = 1024;  ///< agents beyond this stay off the crowd (logged)
+  /// Largest agent radius the crowd's spatial queries allow for. The crowd's neighbour grid has cells
+  /// three times this wide, and a neighbour search walks every agent in the cells it touches, so this
+  /// is kept to the widest agent the game has (the armed pickup, 1.2).
+  float maxAgentRadius = 1.2f;
   AvoidanceQuality avoidance = AvoidanceQuality::Low;
   /// Reach of the neighbour search in agent radii; the crowd keeps the nearest 6 within it.
   float neighbourRange = 6.0f;

@@ -103,6 +103,17 @@ struct NavigationSystem::Impl {
     bool fromCache = false;
     bool done = false;
     double milliseconds = 0;
+    SliceBudget::PieceCost tileCost;  // what a timed slice expects the next half tile to take
+
+    // Takes the built mesh and writes it to the cache.
+    void finish() {
+      std::string error;
+      blob = job->finish(error);  // a failed build is built again (and logged) at the switch
+      job.reset();
+      done = true;
+      if (blob && !file.empty() && !writeCached(file, *blob))
+        logSystem(LogLevel::Warn, "nav", fmt::format("cannot write the navigation mesh cache {}", file.string()));
+    }
   };
   Prepared prepared;
 
@@ -130,6 +141,7 @@ struct NavigationSystem::Impl {
     waiting.clear();
     crowd.reset();
     query.reset();
+    lastNearest = {};  // a new query may be made at the same address
     mesh.reset();
     blob = {};
     islands.clear();
@@ -192,10 +204,25 @@ struct NavigationSystem::Impl {
     return i >= 0 ? islands[i] : -1;
   }
 
+  // Every zombie asks for the player's position every frame: the last answer is kept for the same
+  // point and search box on the same mesh.
+  struct NearestAnswer {
+    const dtNavMeshQuery* query = nullptr;
+    Vec3 point{0}, extents{0}, onMesh{0};
+    dtPolyRef ref = 0;
+  };
+  mutable NearestAnswer lastNearest;
+
   dtPolyRef nearest(const Vec3& p, Vec3& onMesh) const {
     if (!query) return 0;
+    NearestAnswer& last = lastNearest;
+    if (last.query == query.get() && last.point == p && last.extents == crowdSettings.searchExtents) {
+      onMesh = last.onMesh;
+      return last.ref;
+    }
     dtPolyRef ref = 0;
     query->findNearestPoly(&p.x, &crowdSettings.searchExtents.x, &filter, &ref, &onMesh.x);
+    last = {query.get(), p, crowdSettings.searchExtents, onMesh, ref};
     return ref;
   }
 
@@ -557,8 +584,23 @@ void appendStatic(const GameObject& o, NavGeometry& g) {
 
 }  // namespace
 
+namespace {
+
+// Builds the next tiles: a fixed slice's count, or those that fit in a timed slice.
+void buildTiles(NavMeshBuildJob& job, const SliceBudget& budget, SliceBudget::PieceCost& tileCost) {
+  if (!budget.isTimed()) {
+    job.step(kTilesPerSlice);
+    return;
+  }
+  // Half a tile a piece: a whole one (6-10 ms of voxels and regions) would fill a slice alone.
+  budget.runPieces(
+      tileCost, [&] { return !job.done(); }, [&] { job.stepHalf(); });
+}
+
+}  // namespace
+
 float NavigationSystem::prepareScene(World& world, const std::string& sceneName,
-                                     const std::vector<std::unique_ptr<GameObject>>& roots) {
+                                     const std::vector<std::unique_ptr<GameObject>>& roots, const SliceBudget& budget) {
   Impl::Prepared& p = impl_->prepared;
   if (p.scene != sceneName || (!p.job && !p.done)) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -586,17 +628,17 @@ float NavigationSystem::prepareScene(World& world, const std::string& sceneName,
   if (p.done) return 1;
   const auto t0 = std::chrono::steady_clock::now();
   if (p.fromCache) {
-    // As many frames as a build would take, so the frame a scene switches in does not depend on
-    // what the cache holds.
-    p.done = p.job->skip(kTilesPerSlice);
+    // Fixed slices take as many frames as a build would, so the frame a scene switches in does not
+    // depend on what the cache holds; a timed load has nothing to wait for.
+    p.done = budget.isTimed() || p.job->skip(kTilesPerSlice);
     if (p.done) p.job.reset();
-  } else if (p.job->step(kTilesPerSlice)) {
-    std::string error;
-    p.blob = p.job->finish(error);  // a failed build is built again (and logged) at the switch
-    p.job.reset();
-    p.done = true;
-    if (p.blob && !p.file.empty() && !writeCached(p.file, *p.blob))
-      logSystem(LogLevel::Warn, "nav", fmt::format("cannot write the navigation mesh cache {}", p.file.string()));
+  } else if (!p.job->done()) {
+    buildTiles(*p.job, budget, p.tileCost);
+    // The mesh is written to the cache in the slice of the last tile when slices are fixed, in a slice
+    // of its own when they are timed (the write's cost is the disk's).
+    if (!budget.isTimed() && p.job->done()) p.finish();
+  } else {
+    p.finish();
   }
   p.milliseconds += msSince(t0);
   return p.done ? 1 : std::min(0.99f, p.job->progress());

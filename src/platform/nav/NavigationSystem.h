@@ -73,10 +73,11 @@ class NavigationSystem : public System {
 
   // Frame phases.
   void animate(World& world, float dt) override;
-  /// Builds the mesh of a scene loaded asynchronously a few tiles a frame, before the switch; the
-  /// switch then puts it in place when the live static geometry is what was prepared.
-  float prepareScene(World& world, const std::string& sceneName,
-                     const std::vector<std::unique_ptr<GameObject>>& roots) override;
+  /// Builds the mesh of a scene loaded asynchronously before the switch: two tiles a fixed slice, or
+  /// as many half tiles as fit in a timed one (one at least), then writes the cache (in a timed slice
+  /// of its own); the switch then puts it in place when the live static geometry is what was prepared.
+  float prepareScene(World& world, const std::string& sceneName, const std::vector<std::unique_ptr<GameObject>>& roots,
+                     const SliceBudget& budget) override;
   void sceneLoaded(World& world, const std::string& sceneName) override;
   void sceneUnloading(World& world) override;
 

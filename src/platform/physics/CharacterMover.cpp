@@ -29,6 +29,7 @@ constexpr float kApart = 1e-3f;            // m between boxes that keeps a shape
 enum class Pass { Up, Side, Down };
 
 // What the mover collides with: solid shapes outside its own object's subtree on layers that meet its own.
+// A shape that blocks is brought to its pose (PhysicsWorldImpl::catchUp) before anything looks at it.
 bool blocks(const PhysicsWorldImpl& impl, const btCollisionObject& o, const btCollisionObject* self,
             const GameObject& owner) {
   if (&o == self || (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
@@ -37,7 +38,9 @@ bool blocks(const PhysicsWorldImpl& impl, const btCollisionObject& o, const btCo
   if (side.collider < 0 && side.body < 0) return false;
   const GameObject& other =
       side.body >= 0 ? impl.bodies[side.body].comp->gameObject() : impl.colliders[side.collider].comp->gameObject();
-  return &other != &owner && !other.isDescendantOf(owner);
+  if (&other == &owner || other.isDescendantOf(owner)) return false;
+  impl.catchUp(o);
+  return true;
 }
 
 // The capsule's box at the start of a sweep (or at a contact test) and the way it moves. A shape wholly
@@ -240,21 +243,24 @@ struct Sweeper {
 // Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order, with its
 // box and pose.
 struct NearCollector final : btBroadphaseAabbCallback {
-  explicit NearCollector(const btCollisionObject* self) : self_(self) {}
+  NearCollector(const PhysicsWorldImpl& impl, const btCollisionObject* self) : impl_(impl), self_(self) {}
   bool process(const btBroadphaseProxy* proxy) override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o != self_) found.push_back(proxy);
+    if (o == self_) return true;
+    impl_.catchUp(*o);
+    found.push_back(proxy);
     return true;
   }
   std::vector<const btBroadphaseProxy*> found;
 
  private:
+  const PhysicsWorldImpl& impl_;
   const btCollisionObject* self_;
 };
 
 void nearShapes(PhysicsWorldImpl& impl, const btCollisionObject* self, const Vec3& lo, const Vec3& hi,
                 std::vector<std::uintptr_t>& ids, std::vector<Vec3>& boxes) {
-  NearCollector near(self);
+  NearCollector near(impl, self);
   impl.broadphase.aabbTest(toBt(lo), toBt(hi), near);
   std::sort(near.found.begin(), near.found.end(), [](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
     return a->m_clientObject < b->m_clientObject;

@@ -66,8 +66,11 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
       : impl_(impl), mask_(mask), from_(from), delta_(to - from) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!solid(proxy)) return false;
-    return m_closestHitFraction >= 1 ||
-           entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) <= m_closestHitFraction + kEntrySlack;
+    if (m_closestHitFraction < 1 &&
+        entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) > m_closestHitFraction + kEntrySlack)
+      return false;
+    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int c = -1;
@@ -101,8 +104,12 @@ struct RawHit {
 
 struct AllRays final : btCollisionWorld::RayResultCallback {
   AllRays(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
-      : closest_(impl, mask, from, to) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return solid(proxy); }
+      : impl_(impl), closest_(impl, mask, from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!solid(proxy)) return false;
+    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     closest_.m_closestHitFraction = 1;
     closest_.m_collisionObject = nullptr;
@@ -116,6 +123,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
   std::vector<RawHit> hits;
 
  private:
+  const PhysicsWorldImpl& impl_;
   ClosestRay closest_;
 };
 }  // namespace
@@ -123,6 +131,20 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
 PhysicsWorld* findPhysics(Component& c) { return c.world().system<PhysicsWorld>(); }
 
 // ---------------------------------------------------------------- filter
+
+namespace {
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const PhysicsWorldImpl& impl = *static_cast<PhysicsDispatcher&>(dispatcher).impl;
+  impl.catchUp(*static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+  impl.catchUp(*static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+}  // namespace
+
+PhysicsDispatcher::PhysicsDispatcher(btCollisionConfiguration* config, PhysicsWorldImpl* owner)
+    : btCollisionDispatcher(config), impl(owner) {
+  setNearCallback(nearCallback);
+}
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
@@ -245,8 +267,12 @@ bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
 
 btTransform PhysicsWorldImpl::colliderPose(const ColliderSlot& s) const {
   const Transform& t = s.comp->transform();
-  const Quat q = s.character ? Quat(1, 0, 0, 0) : t.rotation();  // the mover's capsule stays upright
-  return btTransform(toBt(q), toBt(t.position() + q * (s.key.center * s.key.scale)));
+  return colliderPose(s, t.position(), t.rotation());
+}
+
+btTransform PhysicsWorldImpl::colliderPose(const ColliderSlot& s, const Vec3& position, const Quat& rotation) const {
+  const Quat q = s.character ? Quat(1, 0, 0, 0) : rotation;  // the mover's capsule stays upright
+  return btTransform(toBt(q), toBt(position + q * (s.key.center * s.key.scale)));
 }
 
 // ---------------------------------------------------------------- impl: registration
@@ -332,6 +358,11 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   dynamics.addCollisionObject(obj.get(), group, mask);
   dynamics.updateSingleAabb(obj.get());  // bounds grown by the contact threshold, as for moved shapes
   s.grown = false;
+  s.lazy = group == kGroupStatic;
+  s.posePending = false;
+  s.shape->getAabb(btTransform::getIdentity(), s.localLo, s.localHi);
+  s.boxLo = obj->getBroadphaseHandle()->m_aabbMin;
+  s.boxHi = obj->getBroadphaseHandle()->m_aabbMax;
   s.object = std::move(obj);
 }
 
@@ -353,6 +384,7 @@ void PhysicsWorldImpl::detach(int slot) {
     dynamics.removeCollisionObject(s.object.get());
     s.object.reset();
   }
+  s.posePending = false;
   s.inCompound = false;
   s.body = -1;
 }
@@ -410,12 +442,13 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
     if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
   if (world && world->staticChanges() != staticChangesSeen) {
     staticChangesSeen = world->staticChanges();  // an object changed its role: look at every slot again
-    colliders.forEach([](ColliderSlot& c) { c.restsStatic = false; });
+    colliders.forEach([](ColliderSlot& c) { c.restsStatic = c.staticKnown = false; });
   }
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
     if (colliders.liveAt(i) && !c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic);
+    if (includeStatic && colliders.liveAt(i) && c.object) catchUp(*c.object);
   }
   retiredShapes.clear();
   retiredMeshes.clear();
@@ -426,13 +459,18 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   ColliderSlot& s = colliders[slot];
   const GameObject& go = s.comp->gameObject();
+  // The object's static flag is read again only after some object's flag changed (sync).
+  if (!s.staticKnown) {
+    s.objectStatic = go.isStatic();
+    s.staticKnown = true;
+  }
   // Level geometry never moves; it is looked at once after registration (fields set right after adding).
-  if (s.settled && !includeStatic && go.isStatic()) {
+  if (s.settled && !includeStatic && s.objectStatic) {
     s.restsStatic = true;
     return;
   }
   s.settled = true;
-  s.restsStatic = go.isStatic();
+  s.restsStatic = s.objectStatic;
   const Transform& t = go.transform();
   const Vec3 scale = t.lossyScale();
   const ShapeKey key = keyFor(*s.comp, scale);
@@ -456,11 +494,45 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   const Vec3 p = t.position();
   const Quat q = t.rotation();
   if (s.posed && p == s.lastPos && q == s.lastRot) return;
-  s.object->setWorldTransform(colliderPose(s));
+  const btTransform pose = colliderPose(s, p, q);
   s.lastPos = p;
   s.lastRot = q;
   s.posed = true;
+  if (s.lazy && staysInBox(s, pose)) return;
+  s.posePending = false;
+  s.object->setWorldTransform(pose);
   updateBounds(s);
+}
+
+namespace {
+// The world box of a shape whose own-frame bounds are lo..hi, at `pose`, grown by the contact
+// threshold (as the library grows the boxes it computes). It holds the box the shape itself reports.
+void worldBox(const btVector3& lo, const btVector3& hi, const btTransform& pose, btVector3& outLo, btVector3& outHi) {
+  const btVector3 centre = pose(0.5f * (lo + hi));
+  const btMatrix3x3 a = pose.getBasis().absolute();
+  const btVector3 half = 0.5f * (hi - lo);
+  const btVector3 extent(a[0].dot(half) + gContactBreakingThreshold, a[1].dot(half) + gContactBreakingThreshold,
+                         a[2].dot(half) + gContactBreakingThreshold);
+  outLo = centre - extent;
+  outHi = centre + extent;
+}
+
+bool inside(const btVector3& lo, const btVector3& hi, const btVector3& boxLo, const btVector3& boxHi) {
+  return boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && boxHi.x() >= hi.x() &&
+         boxHi.y() >= hi.y() && boxHi.z() >= hi.z();
+}
+}  // namespace
+
+// A lazily posed shape that stays inside its grown box only notes its new pose: nothing in the library
+// changes until a query or a pair needs the shape (catchUp).
+bool PhysicsWorldImpl::staysInBox(ColliderSlot& s, const btTransform& pose) {
+  if (!s.grown) return false;
+  btVector3 lo, hi;
+  worldBox(s.localLo, s.localHi, pose, lo, hi);
+  if (!inside(lo, hi, s.boxLo, s.boxHi)) return false;
+  s.pendingPose = pose;
+  s.posePending = true;
+  return true;
 }
 
 void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
@@ -468,21 +540,17 @@ void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
   // Solid shapes that move with their object and belong to no body (a zombie's hit zones) keep a box
   // grown by kMovingMargin: while the shape stays inside it the broadphase is left as it is. Queries
   // and pairs only use the box to find candidates; the exact shape at its new pose decides.
-  if (s.character || s.trigger || s.body >= 0 || !(o.getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) {
+  if (!s.lazy) {
     dynamics.updateSingleAabb(&o);
     return;
   }
   btVector3 lo, hi;
-  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-  lo -= threshold;
-  hi += threshold;
-  btBroadphaseProxy* proxy = o.getBroadphaseHandle();
-  if (s.grown && proxy->m_aabbMin.x() <= lo.x() && proxy->m_aabbMin.y() <= lo.y() && proxy->m_aabbMin.z() <= lo.z() &&
-      proxy->m_aabbMax.x() >= hi.x() && proxy->m_aabbMax.y() >= hi.y() && proxy->m_aabbMax.z() >= hi.z())
-    return;
+  worldBox(s.localLo, s.localHi, o.getWorldTransform(), lo, hi);
+  if (s.grown && inside(lo, hi, s.boxLo, s.boxHi)) return;
   const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
-  broadphase.setAabb(proxy, lo - margin, hi + margin, &dispatcher);
+  s.boxLo = lo - margin;
+  s.boxHi = hi + margin;
+  broadphase.setAabb(o.getBroadphaseHandle(), s.boxLo, s.boxHi, &dispatcher);
   s.grown = true;
 }
 
@@ -827,9 +895,20 @@ void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
   };
   set(layerA, layerB);
   set(layerB, layerA);
-  // Pairs the broadphase already holds were filtered with the old matrix.
+  // Pairs the broadphase already holds were filtered with the old matrix. A new proxy takes the shape's
+  // exact box at its library pose: shapes posed lazily take their pose first, and every kept copy of a
+  // grown box is dropped (the next move grows it again).
   auto& objects = impl_->dynamics.getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) impl_->dynamics.refreshBroadphaseProxy(objects[i]);
+  for (int i = 0; i < objects.size(); ++i) {
+    impl_->catchUp(*objects[i]);
+    impl_->dynamics.refreshBroadphaseProxy(objects[i]);
+  }
+  impl_->colliders.forEach([](ColliderSlot& c) {
+    if (!c.object) return;
+    c.boxLo = c.object->getBroadphaseHandle()->m_aabbMin;
+    c.boxHi = c.object->getBroadphaseHandle()->m_aabbMax;
+    c.grown = false;
+  });
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const { return impl_->layersCollide(layerA, layerB); }

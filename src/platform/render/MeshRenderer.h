@@ -1,6 +1,7 @@
 #pragma once
 // Components that hand a mesh and a material to the renderer. The mesh is a procedural shape built
-// from the scene's "shape" and "size" fields, or one set in code. Nothing casts or receives shadows.
+// from the scene's "shape" and "size" fields, or one set in code. Nothing casts or receives shadows
+// (a BlobShadow darkens the ground under an object).
 #include <memory>
 
 #include "platform/core/Component.h"

@@ -1,5 +1,10 @@
-// Timed calls, routines, fixed steps, time scale and scene loads over frames.
+// Timed calls, routines, fixed steps, time scale and scene loads over frames (fixed and timed slices).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Probe.h"
 #include "platform/core/Routine.h"
@@ -44,6 +49,25 @@ TEST_F(Timing, ADelayZeroCallNeverRunsInsideTheCallThatAskedForIt) {
   tw.frames(1);
   EXPECT_EQ(p.pings, 1);
   EXPECT_FALSE(p.isInvoking("Ping"));
+}
+
+TEST_F(Timing, ManyCallsRunInDueOrderWithAskingOrderBreakingTies) {
+  // Falling delays (more distinct ones than the queue keeps runs for), rising ones and equal ones.
+  std::vector<float> delays;
+  for (int i = 0; i < 12; ++i) delays.push_back(1.23f - 0.1f * static_cast<float>(i));
+  for (int i = 0; i < 12; ++i) delays.push_back(0.05f + 0.1f * static_cast<float>(i));
+  for (int i = 0; i < 6; ++i) delays.push_back(0.5f);
+  nstest::journal().clear();
+  for (std::size_t i = 0; i < delays.size(); ++i) make(("c" + std::to_string(i)).c_str()).invoke("Ping", delays[i]);
+  std::vector<std::size_t> order(delays.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return delays[a] < delays[b]; });
+  tw.frames(90);
+  std::vector<std::string> pings, expected;
+  for (const std::string& line : nstest::journal())
+    if (line.ends_with(":ping")) pings.push_back(line);
+  for (std::size_t i : order) expected.push_back("c" + std::to_string(i) + ":ping");
+  EXPECT_EQ(pings, expected);
 }
 
 TEST_F(Timing, RepeatingCallsCancelByNameAndUnknownNames) {
@@ -230,3 +254,75 @@ TEST_F(Scenes, AsyncLoadReportsProgressAndHoldsTheSwitchAtPointNine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A service whose preparation is `pieces` pieces of work, done as a slice allows; it records the
+// frames it worked in and the frame the scene went live in.
+struct PieceService : ns::System {
+  int pieces = 5;
+  int done = 0;
+  std::vector<int> perCall;
+  std::vector<long> frames;
+  long liveFrame = -1;
+  float prepareScene(ns::World& w, const std::string&, const std::vector<std::unique_ptr<ns::GameObject>>&,
+                     const ns::SliceBudget& budget) override {
+    int now = 0;
+    for (bool first = true; done < pieces && (budget.isTimed() ? budget.allows(0, first) : now < 1); first = false) {
+      ++done;
+      ++now;
+    }
+    perCall.push_back(now);
+    frames.push_back(w.frameCount());
+    return static_cast<float>(done) / static_cast<float>(pieces);
+  }
+  void sceneLoaded(ns::World& w, const std::string&) override { liveFrame = w.frameCount(); }
+};
+
+}  // namespace
+
+// Timed slices: however small the budget, each frame does a piece of every kind of work (the load
+// ends), however large, the switch comes in a frame after the last slice; the scene is the same.
+TEST_F(Scenes, TimedSlicesEndWhateverTheBudgetAndSwitchInAFrameOfTheirOwn) {
+  struct Case {
+    double ms;
+    long frames;  // the parse, 400 objects, the references, 5 service pieces, the switch
+    int piecesPerCall;
+  };
+  for (const Case c : {Case{1e-9, 1 + 400 + 1 + 5 + 1, 1}, Case{1e9, 1 + 1, 5}}) {
+    nstest::TestWorld w;
+    ASSERT_TRUE(w.world.scenes().loadBuildList());
+    auto& service = w.world.addSystem(std::make_unique<PieceService>());
+    w.world.scenes().setSliceBudget(c.ms);
+    auto op = w.world.scenes().loadAsync("Big");
+    std::vector<float> progress;
+    const long first = w.world.frameCount() + 1;
+    while (!op->isDone() && progress.size() < 1000) {
+      w.frames(1);
+      progress.push_back(op->progress());
+    }
+    ASSERT_TRUE(op->isDone()) << c.ms;
+    EXPECT_EQ(w.world.frameCount() - first + 1, c.frames) << "budget " << c.ms << " ms";
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(std::all_of(service.perCall.begin(), service.perCall.end(), [&](int n) {
+      return n == c.piecesPerCall;
+    })) << c.ms;
+    ASSERT_FALSE(service.frames.empty());
+    EXPECT_EQ(service.liveFrame, service.frames.back() + 1) << "the switch has a frame of its own";
+    EXPECT_EQ(w.world.scenes().activeName(), "Big");
+    EXPECT_NE(w.world.find("N399"), nullptr);
+  }
+}
+
+// Fixed slices (the default) keep their amounts and switch in the last slice's frame, so a seeded
+// run repeats frame for frame.
+TEST_F(Scenes, FixedSlicesSwitchInTheFrameOfTheLastSlice) {
+  auto& service = tw.world.addSystem(std::make_unique<PieceService>());
+  auto op = tw.world.scenes().loadAsync("Big");
+  const long first = tw.world.frameCount() + 1;
+  for (int i = 0; i < 100 && !op->isDone(); ++i) tw.frames(1);
+  ASSERT_TRUE(op->isDone());
+  // The parse, ten slices of 40 objects, then the references with the first piece, four more pieces.
+  EXPECT_EQ(tw.world.frameCount() - first + 1, 1 + 10 + 1 + 4);
+  EXPECT_EQ(service.liveFrame, service.frames.back());
+}

@@ -285,4 +285,38 @@ TEST(NavMesh, AnAsynchronousLoadTakesAsManyFramesWithAColdCacheAsWithAWarmOne) {
   std::filesystem::remove_all(cache);
 }
 
+// A player's window loads in timed slices: with the smallest budget half a tile a frame, then the
+// cache write in a frame of its own and the switch in the next; the mesh is the one a synchronous
+// load builds, and once it is cached no frames go by for tiles.
+TEST(NavMesh, TimedSlicesBuildTheSameMeshHalfATileAFrameAndWaitForNoCachedTiles) {
+  const std::filesystem::path cache = nstest::tempPath("nav-timed-cache");
+  std::filesystem::remove_all(cache);
+  NavWorld sync(nstest::fixtures() / "nav");
+  ASSERT_TRUE(sync.tw.world.scenes().loadNow("Arena"));
+  const int tiles = sync.nav.lastBuild().tiles;
+  ASSERT_GT(tiles, 3);
+  int frames[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    ns::NavMeshBuildSettings s = nstest::smallTiles();
+    s.cacheDir = cache;
+    nstest::TestWorld tw(nstest::fixtures() / "nav");
+    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(s));
+    tw.world.scenes().setBuildList({"Arena"});
+    tw.world.scenes().setSliceBudget(1e-9);
+    auto load = tw.world.scenes().loadAsync("Arena");
+    while (!load->isDone() && frames[run] < 2000) {
+      tw.frames(1);
+      ++frames[run];
+    }
+    ASSERT_TRUE(nav.hasMesh());
+    EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
+    EXPECT_EQ(nav.lastBuild().tiles, tiles);
+    EXPECT_EQ(nav.lastBuild().polygons, sync.nav.lastBuild().polygons);
+    EXPECT_GT(*nav.pathLength(kSouth, kNorth), 17.0f);
+  }
+  // Cells with triangles but nothing walkable take a frame too: at least one a mesh tile.
+  EXPECT_GE(frames[0] - frames[1], 2 * tiles) << "two frames a tile, with a cold cache only";
+  std::filesystem::remove_all(cache);
+}
+
 }  // namespace

@@ -120,6 +120,26 @@ TEST_F(PhysicsTest, FallingBodyReportsOneCollisionWithTheFloor) {
   EXPECT_TRUE(ballLog.triggers.empty());
 }
 
+// A shape of no body keeps its broadphase box while small moves stay inside it; a body falling where
+// the shape now is (and never was before) still lands on it.
+TEST_F(PhysicsTest, AFallingBodyMeetsAMovedShapeWhereItNowIs) {
+  GameObject& plank = box("Plank", {0, 0, 0}, {1, 0.2f, 1});
+  auto& plankLog = plank.addComponent<ContactLog>();
+  tw.seconds(0.1f);
+  plank.transform().setPosition({0.01f, 0, 0});  // the first move grows its box
+  tw.seconds(0.1f);
+  plank.transform().setPosition({0.25f, 0, 0});  // inside the grown box: x -0.25..0.75
+  tw.seconds(0.1f);
+  GameObject& ball = world().createObject("Ball");
+  ball.transform().setPosition({0.65f, 1.5f, 0});  // over the plank's new part only
+  ball.addComponent<Rigidbody>();
+  ball.addComponent<SphereCollider>().radius = 0.1f;
+  tw.seconds(2);
+  EXPECT_NEAR(ball.transform().position().y, 0.2f, 0.05f) << "rests on the plank's top at y 0.1";
+  ASSERT_EQ(plankLog.collisions.size(), 1u);
+  EXPECT_EQ(plankLog.collisions[0].other, &ball);
+}
+
 TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorReport) {
   physics.ignoreLayerCollision(11, 12);
   EXPECT_FALSE(physics.layersCollide(12, 11));

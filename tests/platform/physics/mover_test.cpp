@@ -65,6 +65,18 @@ TEST_F(MoverTest, StopsAtWallAndSlidesAlongIt) {
   EXPECT_NEAR(m.velocity().x, 3, 0.1f);
 }
 
+TEST_F(MoverTest, StopsAtTheFaceOfAShapeMovedTowardsIt) {
+  GameObject& crate = box("Crate", {0, 1, 5}, {1, 2, 1});  // no body, not static: moves like a hit zone
+  CharacterMover& m = character({0, 0, 0});
+  walk(m, {0, 0, 1}, 1);
+  crate.transform().setPosition({0, 1, 5.01f});  // the first move grows its box
+  walk(m, {0, 0, 0}, 1);
+  crate.transform().setPosition({0, 1, 4.8f});  // within the grown box; its face now at z 4.3
+  walk(m, {0, 0, 5}, 100);
+  EXPECT_NEAR(m.transform().position().z, 4.3f - 0.5f, 0.03f);
+  EXPECT_TRUE(m.collisionFlags() & CharacterMover::Sides);
+}
+
 TEST_F(MoverTest, ReportsVelocityOfTheLastMove) {
   CharacterMover& m = character({0, 0, 0});
   walk(m, {0, 0, 0}, 2);

@@ -120,6 +120,12 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransforms) {
     EXPECT_FALSE(ray({-5, 0, z - 0.55f}, {1, 0, 0}, hit)) << "just before its near face at " << z;
     EXPECT_TRUE(ray({-5, 0, z - 0.45f}, {1, 0, 0}, hit)) << "just behind its near face at " << z;
   }
+  // A layer rule change remakes every broadphase entry at its shape's exact box; a move past that box
+  // (still inside the grown one it had before) is seen.
+  physics.ignoreLayerCollision(11, 12);
+  target.transform().setPosition({0, 0, 8.3f});  // its far face from 8.75 to 8.8
+  tw.frames(1);
+  EXPECT_TRUE(ray({-5, 0, 8.78f}, {1, 0, 0}, hit)) << "through the part beyond the remade box";
 
   // Scale (also a parent's) and the centre offset reach the shape.
   GameObject& holder = world().createObject("Holder");

@@ -164,7 +164,8 @@ TileBins binTriangles(const NavGeometry& g, const TileGrid& grid) {
   return bins;
 }
 
-// Voxelises the floors and walls and turns the open spans into a compact heightfield of regions.
+// Voxelises the floors and walls and turns the open spans into a compact heightfield (about half a
+// tile's work).
 std::unique_ptr<rcCompactHeightfield, CompactFree> voxelise(rcContext& ctx, const rcConfig& c, const NavGeometry& g,
                                                             const std::vector<int>& tris,
                                                             const std::vector<unsigned char>& areas) {
@@ -178,11 +179,7 @@ std::unique_ptr<rcCompactHeightfield, CompactFree> voxelise(rcContext& ctx, cons
   rcFilterWalkableLowHeightSpans(&ctx, c.walkableHeight, *solid);
   std::unique_ptr<rcCompactHeightfield, CompactFree> chf(rcAllocCompactHeightfield());
   if (!chf || !rcBuildCompactHeightfield(&ctx, c.walkableHeight, c.walkableClimb, *solid, *chf)) return nullptr;
-  solid.reset();  // the largest part of the working set, no longer needed
-  if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *chf)) return nullptr;
-  if (!rcBuildDistanceField(&ctx, *chf)) return nullptr;
-  if (!rcBuildRegions(&ctx, *chf, c.borderSize, c.minRegionArea, c.mergeRegionArea)) return nullptr;
-  return chf;
+  return chf;  // the solid heightfield, the largest part of the working set, is freed here
 }
 
 bool pack(const rcConfig& c, const NavMeshBuildSettings& s, rcPolyMesh& pm, const rcPolyMeshDetail& dm,
@@ -219,18 +216,17 @@ bool pack(const rcConfig& c, const NavMeshBuildSettings& s, rcPolyMesh& pm, cons
   return true;
 }
 
-// Builds one tile from its triangles; false (with `error`) when a step fails. A tile with nothing
-// walkable comes back with no data. Every voxel structure is freed on return.
-bool buildTile(rcContext& ctx, const rcConfig& c, const NavMeshBuildSettings& s, const NavGeometry& g,
-               const std::vector<int>& tris, const std::vector<unsigned char>& areas, NavMeshBlob::Tile& out,
-               int& polygons, std::string& error) {
-  auto chf = voxelise(ctx, c, g, tris, areas);
-  if (!chf) {
+// The rest of a tile from its compact heightfield (regions, contours, polygons); false (with
+// `error`) when a step fails. A tile with nothing walkable comes back with no data.
+bool finishTile(rcContext& ctx, const rcConfig& c, const NavMeshBuildSettings& s, rcCompactHeightfield& chf,
+                NavMeshBlob::Tile& out, int& polygons, std::string& error) {
+  if (!rcErodeWalkableArea(&ctx, c.walkableRadius, chf) || !rcBuildDistanceField(&ctx, chf) ||
+      !rcBuildRegions(&ctx, chf, c.borderSize, c.minRegionArea, c.mergeRegionArea)) {
     error = fmt::format("voxelisation failed in tile ({}, {})", out.x, out.y);
     return false;
   }
   std::unique_ptr<rcContourSet, ContoursFree> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, c.maxSimplificationError, c.maxEdgeLen, *cset)) {
+  if (!cset || !rcBuildContours(&ctx, chf, c.maxSimplificationError, c.maxEdgeLen, *cset)) {
     error = fmt::format("contours failed in tile ({}, {})", out.x, out.y);
     return false;
   }
@@ -238,7 +234,7 @@ bool buildTile(rcContext& ctx, const rcConfig& c, const NavMeshBuildSettings& s,
   std::unique_ptr<rcPolyMesh, PolyMeshFree> pm(rcAllocPolyMesh());
   std::unique_ptr<rcPolyMeshDetail, DetailFree> dm(rcAllocPolyMeshDetail());
   if (!pm || !dm || !rcBuildPolyMesh(&ctx, *cset, c.maxVertsPerPoly, *pm) ||
-      !rcBuildPolyMeshDetail(&ctx, *pm, *chf, c.detailSampleDist, c.detailSampleMaxError, *dm)) {
+      !rcBuildPolyMeshDetail(&ctx, *pm, chf, c.detailSampleDist, c.detailSampleMaxError, *dm)) {
     error = fmt::format("polygon mesh build failed in tile ({}, {})", out.x, out.y);
     return false;
   }
@@ -314,15 +310,18 @@ struct NavMeshBuildJob::State {
   NavMeshBlob blob;
   int mostPolygons = 0;
   std::size_t next = 0;  // the next cell of the grid, row by row
+  // The tile of cell `next` half built: its compact heightfield, waiting for the rest.
+  std::unique_ptr<rcCompactHeightfield, CompactFree> half;
   std::string error;
   bool failed = false;
 
   std::size_t cells() const { return std::size_t(grid.rows) * std::size_t(grid.columns); }
+  bool empty(std::size_t i) const { return bins.first[i] == bins.first[i + 1]; }
+  int column(std::size_t i) const { return int(i % std::size_t(grid.columns)); }
+  int row(std::size_t i) const { return int(i / std::size_t(grid.columns)); }
 
-  // Builds the tile of grid cell i; false (with `error`) when the build failed.
-  bool buildCell(std::size_t i) {
-    if (bins.first[i] == bins.first[i + 1]) return true;
-    const int x = int(i % std::size_t(grid.columns)), y = int(i / std::size_t(grid.columns));
+  // The first half of the tile of grid cell i (which has triangles): its compact heightfield.
+  bool voxeliseCell(std::size_t i) {
     tris.clear();
     areas.clear();
     for (std::uint32_t k = bins.first[i]; k < bins.first[i + 1]; ++k) {
@@ -330,14 +329,34 @@ struct NavMeshBuildJob::State {
       for (int v = 0; v < 3; ++v) tris.push_back(int(g.indices[3 * t + v]));
       areas.push_back(floors[t]);
     }
-    NavMeshBlob::Tile tile{x, y, {}};
+    half = voxelise(ctx, tileConfig(grid, column(i), row(i)), g, tris, areas);
+    if (!half) error = fmt::format("voxelisation failed in tile ({}, {})", column(i), row(i));
+    return half != nullptr;
+  }
+
+  // The second half of the tile of grid cell i, from its heightfield; the tile joins the mesh.
+  bool finishCell(std::size_t i) {
+    NavMeshBlob::Tile tile{column(i), row(i), {}};
     int polygons = 0;
-    if (!buildTile(ctx, tileConfig(grid, x, y), s, g, tris, areas, tile, polygons, error)) return false;
+    const bool ok = finishTile(ctx, tileConfig(grid, tile.x, tile.y), s, *half, tile, polygons, error);
+    half.reset();
+    if (!ok) return false;
     if (tile.data.empty()) return true;
     blob.polygons += polygons;
     mostPolygons = std::max(mostPolygons, polygons);
     blob.tiles.push_back(std::move(tile));
     return true;
+  }
+
+  // Half a tile's work at the next cell with triangles (cells without any are passed at no cost).
+  void halfStep() {
+    if (half) {
+      if (!finishCell(next)) failed = true;
+      ++next;
+      return;
+    }
+    while (next < cells() && empty(next)) ++next;
+    if (next < cells() && !voxeliseCell(next)) failed = true;
   }
 };
 
@@ -371,12 +390,17 @@ NavMeshBuildJob::~NavMeshBuildJob() = default;
 
 bool NavMeshBuildJob::step(int tiles) {
   State& st = *state_;
+  if (st.half && !st.failed) st.halfStep();  // a tile begun by stepHalf() is finished first
   // Cells without triangles cost nothing and do not count against the budget.
-  for (int built = 0; !st.failed && st.next < st.cells() && built < tiles; ++st.next) {
-    if (st.bins.first[st.next] == st.bins.first[st.next + 1]) continue;
-    if (!st.buildCell(st.next)) st.failed = true;
-    ++built;
+  for (int built = 0; !st.failed && st.next < st.cells() && built < tiles; ++built) {
+    st.halfStep();
+    if (!st.failed && st.half) st.halfStep();
   }
+  return done();
+}
+
+bool NavMeshBuildJob::stepHalf() {
+  if (!done()) state_->halfStep();
   return done();
 }
 
@@ -387,7 +411,7 @@ bool NavMeshBuildJob::skip(int tiles) {
   return done();
 }
 
-bool NavMeshBuildJob::done() const { return state_->failed || state_->next >= state_->cells(); }
+bool NavMeshBuildJob::done() const { return state_->failed || (state_->next >= state_->cells() && !state_->half); }
 
 float NavMeshBuildJob::progress() const {
   return done() ? 1 : float(state_->next) / float(std::max<std::size_t>(1, state_->cells()));

@@ -41,6 +41,9 @@ class NavMeshBuildJob {
   NavMeshBuildJob& operator=(const NavMeshBuildJob&) = delete;
   /// Builds up to `tiles` more tiles that have triangles; true once all are built (or it failed).
   bool step(int tiles);
+  /// Does half a tile's work (its voxels, or the rest of it), for slices that must stay short; the
+  /// same mesh comes out. True once all are built (or it failed).
+  bool stepHalf();
   /// Moves past up to `tiles` more tiles as step() would, building nothing (the mesh came from the
   /// cache: a load takes as many frames either way, so seeded runs repeat whatever the cache holds).
   bool skip(int tiles);

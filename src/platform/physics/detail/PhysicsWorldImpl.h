@@ -65,7 +65,18 @@ struct ColliderSlot {
   bool grown = false;        // the broadphase box is the shape's grown by the moving margin (updateBounds)
   bool settled = false;      // synced once since registration: static objects are left alone from then on
   bool restsStatic = false;  // settled on a static object: frame syncs pass it by without a look
-  Vec3 velocity{0};          // character movers: the last move's velocity
+  bool staticKnown = false;  // `objectStatic` holds the object's static flag (no flag changed since)
+  bool objectStatic = false;
+  Vec3 velocity{0};  // character movers: the last move's velocity
+  // Moving shapes of no body (a zombie's hit zones) are posed lazily: while a move keeps the shape
+  // inside its grown broadphase box (kept here as `boxLo`..`boxHi`, a copy of the proxy's), the new
+  // pose waits in `pendingPose` and the library object is only written before something tests the
+  // shape itself (a ray, a sweep, a contact pair: PhysicsWorldImpl::catchUp).
+  bool lazy = false;
+  mutable bool posePending = false;
+  btTransform pendingPose;
+  btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};  // the shape's bounds in its own frame
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
 };
 
 struct BodySlot {
@@ -92,6 +103,12 @@ struct ContactSide {
 };
 
 struct PhysicsWorldImpl;
+
+/// The dispatcher brings lazily posed shapes of a pair to their poses before the pair is tested.
+struct PhysicsDispatcher : btCollisionDispatcher {
+  PhysicsDispatcher(btCollisionConfiguration* config, PhysicsWorldImpl* owner);
+  PhysicsWorldImpl* impl;
+};
 
 /// Keeps out pairs of the same body, pairs of layers that do not collide, and pairs with nothing moving.
 struct PairFilter : btOverlapFilterCallback {
@@ -122,6 +139,16 @@ struct PhysicsWorldImpl {
     if (dirty || (world && world->frameCount() != syncedFrame)) sync(false);
   }
 
+  /// A lazily posed shape takes its waiting pose: called before anything reads the library object's
+  /// world transform (query callbacks, pair dispatch).
+  void catchUp(const btCollisionObject& o) const {
+    if (o.getUserIndex2() != physics_detail::kKindCollider) return;
+    const ColliderSlot& s = colliders[static_cast<std::size_t>(o.getUserIndex())];
+    if (!s.posePending) return;
+    s.posePending = false;
+    const_cast<btCollisionObject&>(o).setWorldTransform(s.pendingPose);
+  }
+
   /// Brings one standalone collider (a mover's capsule) to its transform and size now.
   void poseCollider(int slot) { syncStandalone(slot, true); }
 
@@ -144,7 +171,7 @@ struct PhysicsWorldImpl {
                const btVector3& normal, float maxDistance, RaycastHit& out) const;
 
   btDefaultCollisionConfiguration config{poolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  PhysicsDispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
@@ -170,8 +197,10 @@ struct PhysicsWorldImpl {
   void makeStandalone(int slot);
   int findOwnerBody(const Collider& c) const;
   btTransform colliderPose(const ColliderSlot& s) const;
+  btTransform colliderPose(const ColliderSlot& s, const Vec3& position, const Quat& rotation) const;
   void syncStandalone(int slot, bool includeStatic);
   void updateBounds(ColliderSlot& s);
+  bool staysInBox(ColliderSlot& s, const btTransform& pose);
   void syncBody(int body);
   void rebuildBody(int body);
   void applyBodyParams(BodySlot& b);

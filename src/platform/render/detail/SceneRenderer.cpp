@@ -15,9 +15,11 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Billboard.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/detail/Frustum.h"
 #include "platform/render/detail/Shaders.h"
 
 namespace ns {
@@ -33,21 +35,6 @@ Bounds transformBounds(const Bounds& b, const glm::mat4& m) {
   const glm::mat3 a = glm::mat3(m);
   const Vec3 r = glm::abs(a[0]) * e.x + glm::abs(a[1]) * e.y + glm::abs(a[2]) * e.z;
   return {c - r, c + r};
-}
-
-// The six planes (inward normal xyz, offset w) of a view-projection matrix's clip volume (z -w..w).
-std::array<Vec4, 6> frustumPlanes(const glm::mat4& vp) {
-  const glm::mat4 t = glm::transpose(vp);
-  return {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-}
-
-bool outsideFrustum(const std::array<Vec4, 6>& planes, const Bounds& b) {
-  for (const Vec4& p : planes) {
-    // The box corner furthest along the plane's normal.
-    const Vec3 v(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y, p.z >= 0 ? b.max.z : b.min.z);
-    if (glm::dot(Vec3(p), v) + p.w < 0) return true;
-  }
-  return false;
 }
 
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -282,6 +269,13 @@ void SceneRenderer::drawOpaque(FrameStats& stats) {
   drawRuns(opaque_, stats);
 }
 
+// After the opaque meshes (the ground they lie on) and before the blended ones (health bars, blood),
+// which then draw over them.
+void SceneRenderer::drawBlobShadows(const Camera& cam, FrameStats& stats) {
+  const CameraUniforms& u = cameraUniforms_;
+  blobBatch_.draw(blobShadows_, cam, {u.view, u.proj, u.fog, u.fogMode}, stats);
+}
+
 void SceneRenderer::drawBlended(std::vector<Item>& items, FrameStats& stats) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -316,6 +310,7 @@ void SceneRenderer::drawWithOverlayFirst(World& world, const Camera& view, const
   collect(world, view, renderers);
   setCameraUniforms(world, view);
   drawOpaque(stats);
+  drawBlobShadows(view, stats);
   drawBlended(blended_, stats);
   glDepthRange(0, kOverlayDepth);
   setCameraUniforms(world, overlay);
@@ -333,6 +328,7 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats,
   if (!ok()) return;
 
   const std::vector<Renderer*> renderers = world.findObjectsOfType<Renderer>();
+  blobShadows_ = world.findObjectsOfType<BlobShadow>();
   collectLights(world);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -355,6 +351,7 @@ void SceneRenderer::draw(World& world, int width, int height, FrameStats& stats,
       collect(world, *cam, renderers);
       setCameraUniforms(world, *cam);
       drawOpaque(stats);
+      drawBlobShadows(*cam, stats);
       drawBlended(blended_, stats);
       ++stats.cameras;
     }

@@ -9,6 +9,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/FrameStats.h"
+#include "platform/render/detail/BlobShadowBatch.h"
 #include "platform/render/detail/GlProgram.h"
 #include "platform/render/detail/GpuCache.h"
 
@@ -17,6 +18,7 @@ namespace ns {
 class World;
 class Camera;
 class Renderer;
+class BlobShadow;
 
 class SceneRenderer {
  public:
@@ -62,6 +64,7 @@ class SceneRenderer {
   void drawRuns(std::vector<Item>& items, FrameStats& stats);
   void drawOpaque(FrameStats& stats);
   void drawBlended(std::vector<Item>& items, FrameStats& stats);
+  void drawBlobShadows(const Camera& cam, FrameStats& stats);
   static bool overlaysLast(const std::vector<Camera*>& cams);
   void drawWithOverlayFirst(World& world, const Camera& view, const Camera& overlay,
                             const std::vector<Renderer*>& renderers, FrameStats& stats);
@@ -73,6 +76,8 @@ class SceneRenderer {
   int camera_ = 0;  // counts cameras drawn
   GlHandle instanceBuffer_;
   MeshCache meshes_;
+  BlobShadowBatch blobBatch_;
+  std::vector<BlobShadow*> blobShadows_;  // the frame's
   std::vector<Item> opaque_;
   std::vector<Item> blended_;
   std::vector<Item> overlayBlended_;  // the overlay camera's, kept while the view draws

@@ -109,6 +109,54 @@ void main() {
 }
 )";
 
+// Blob shadows, instanced: a flat quad on the ground per blob, its corners spanning the blob's two
+// half extents. Each corner is drawn where it lies but moved towards the eye along its own view ray
+// (which keeps its place on screen) as far as lifts it by its clearance seen from there: the blob
+// then wins the depth test over what lies less than that above it (a level's ground drawn a little
+// over the collider, the soles of the feet) and loses it to anything taller. The falloff is worked
+// out per fragment from the quad's own coordinates (no picture to sample); fog thins a blob per
+// vertex, as it does the ground under it (a blob is small beside the fog's distances). uFogMode is
+// a uniform here: the branch runs on four vertices a blob.
+inline constexpr const char* kBlobVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;     // -1..1 along the blob's two axes
+layout(location = 1) in vec4 aCentre;     // xyz: the middle, on the ground; w: opacity
+layout(location = 2) in vec4 aAxes;       // xy: world x, z of the first half extent; zw: of the second
+layout(location = 3) in float aClearance; // m
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec3 uEye;  // the camera's world position
+uniform vec3 uFog;  // density, start, end
+uniform int uFogMode;  // 0 off, 1 linear, 2 exponential, 3 exponential squared
+out vec2 vCorner;
+out float vOpacity;
+void main() {
+  vec2 xz = aCorner.x * aAxes.xy + aCorner.y * aAxes.zw;
+  vec3 world = vec3(aCentre.x + xz.x, aCentre.y, aCentre.z + xz.y);
+  vec3 toEye = uEye - world;
+  float d = max(length(toEye), 1e-4);
+  float rise = abs(toEye.y) / d;  // the sine of the view ray's angle over the ground
+  world += toEye * (min(aClearance / max(rise, 0.02), 0.5 * d) / d);
+  gl_Position = uProj * (uView * vec4(world, 1.0));
+  float keep = 1.0;
+  if (uFogMode == 1) keep = clamp((uFog.z - d) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+  else if (uFogMode == 2) keep = exp(-uFog.x * d);
+  else if (uFogMode == 3) keep = exp(-(uFog.x * d) * (uFog.x * d));
+  vCorner = aCorner;
+  vOpacity = aCentre.w * keep;
+}
+)";
+
+inline constexpr const char* kBlobFragment = R"(#version 330 core
+in vec2 vCorner;
+in float vOpacity;
+out vec4 outColor;
+void main() {
+  // Full over the middle, easing to nothing at the rim with no edge to see (in r^2: no root).
+  float f = 1.0 - smoothstep(0.15, 1.0, dot(vCorner, vCorner));
+  outColor = vec4(0.0, 0.0, 0.0, vOpacity * f);
+}
+)";
+
 // Screen-space quads: a rectangle in an object's own units, placed in pixels by its matrix.
 inline constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;  // 0..1 over the quad

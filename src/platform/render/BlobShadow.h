@@ -1,0 +1,42 @@
+#pragma once
+// A soft dark blob on the ground under its object (a zombie, a civilian, a vehicle, a prop). The
+// renderer draws every blob of a frame in one instanced call, after the opaque meshes: flat quads
+// with a radial falloff, blended over what is drawn, depth-tested as if `clearance` higher so the
+// ground under them does not show through. Nothing else casts or receives shadows.
+//
+// Scene fields: {"type": "BlobShadow", "radius": 0.8, "opacity": 0.5, "clearance": 0.1}; "enabled":
+// false turns one off. With radius 0 the blob is an ellipse sized from the object's footprint.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace ns {
+
+class BlobShadow : public Component {
+ public:
+  /// In the object's own units (m at scale 1); 0: an ellipse around the footprint of the renderers
+  /// under the object, else a circle of this radius under the object's origin.
+  float radius = 0;
+  /// Darkness at the centre, 0..1; it falls off smoothly to nothing at the rim.
+  float opacity = 0.5f;
+  /// m over the object's lowest point that the blob still shows above: a level's own ground
+  /// (fields, roads, sidewalks) is drawn up to 10 cm over the collider the zombies walk on, and the
+  /// blob stays where it lies on screen whatever this is.
+  float clearance = 0.1f;
+
+  /// Where the blob lies, in the object's own space.
+  struct Footprint {
+    Vec2 centre{0};       ///< x, z of the blob's middle
+    Vec2 halfExtents{0};  ///< along the object's x and z axes, in its units, rim included
+    float ground = 0;     ///< y of the lowest point of the renderers: where the object meets the ground
+  };
+  /// Measured once, the first time it is asked, from the lit renderers under the object as they
+  /// stand then: unlit ones (eyes, lamp bulbs, health bars), billboards and the objects under
+  /// another blob (riders on a vehicle) are left out. A set `radius` replaces the measured extent.
+  Footprint footprint() const;
+
+ private:
+  mutable Footprint measuredFootprint_;
+  mutable bool measured_ = false;
+};
+
+}  // namespace ns

@@ -1,0 +1,147 @@
+// Blob shadows: drawn offscreen and read back, a blob darkens the ground at an object's feet and
+// nothing in front of it; every blob of a frame costs one draw call.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/UISystem.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using ns::Color;
+using ns::Vec3;
+
+constexpr int kW = 320, kH = 240;
+constexpr Color kGround{0.6f, 0.6f, 0.6f, 1};
+
+class BlobShadows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ns::WindowSettings s;
+    s.width = kW;
+    s.height = kH;
+    s.hidden = true;
+    s.vsync = false;
+    auto r = ns::RenderSystem::create(s);
+    if (!r) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
+    tw.world.addSystem(std::make_unique<ns::UISystem>(tw.world));
+    render = &tw.world.addSystem(std::move(r));
+    tw.world.renderSettings().clearColor = {0, 0, 1, 1};
+    tw.world.renderSettings().fog = false;
+    // 3 m up and 4 m back, looking down at the origin (37 degrees).
+    auto& camObj = tw.world.createObject("Cam");
+    camObj.transform().setPosition({0, 3, -4});
+    camObj.transform().setEulerAngles({36.87f, 0, 0});
+    cam = &camObj.addComponent<ns::Camera>();
+    // Unlit ground, so a pixel's darkening is the blob's alone; its top face at y = 0.
+    ns::MeshRenderer& ground = box(nullptr, {0, -0.1f, 0}, {30, 0.2f, 30}, kGround);
+    ground.gameObject().setLayer(ns::layerFromName("Level"));
+  }
+
+  ns::MeshRenderer& box(ns::GameObject* parent, const Vec3& at, const Vec3& size, const Color& color) {
+    auto& obj = tw.world.createObject("Box", parent);
+    obj.transform().setLocalPosition(at);
+    auto& r = obj.addComponent<ns::MeshRenderer>();
+    r.size = size;
+    r.material.color = color;
+    r.material.unlit = true;
+    return r;
+  }
+  // A person-sized figure standing at `at`: its root at its feet, its body a child box.
+  ns::BlobShadow& walker(const Vec3& at) {
+    auto& obj = tw.world.createObject("Walker");
+    obj.setLayer(ns::layerFromName("Enemy"));
+    obj.transform().setPosition(at);
+    ns::MeshRenderer& body = box(&obj, {0, 0.9f, 0}, {0.5f, 1.8f, 0.3f}, {0.8f, 0.1f, 0.1f, 1});
+    body.material.unlit = false;
+    auto& blob = obj.addComponent<ns::BlobShadow>();
+    blob.opacity = 1;
+    return blob;
+  }
+  Color at(const ns::FrameImage& f, const Vec3& world) const {
+    const Vec3 p = cam->worldToScreenPoint(world);
+    return f.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+  ns::FrameImage frame() {
+    tw.frames(1);
+    return render->readFrame();
+  }
+
+  nstest::TestWorld tw;
+  ns::RenderSystem* render = nullptr;
+  ns::Camera* cam = nullptr;
+};
+
+TEST_F(BlobShadows, DarkenTheGroundAtTheFeetAndNothingInFrontOfThem) {
+  ns::BlobShadow& blob = walker({0, 0, 0});
+  const float y = 0;
+  const Vec3 feet{0, y, -0.17f}, beside{1.5f, y, -0.17f}, side{0.3f, y, 0};
+  ns::FrameImage f = frame();
+  EXPECT_NEAR(at(f, beside).r, kGround.r, 0.02f) << "the ground away from the walker";
+  EXPECT_LT(at(f, feet).r, kGround.r - 0.15f) << "in front of the feet";
+  EXPECT_LT(at(f, side).r, kGround.r - 0.08f) << "beside the body";
+  EXPECT_LT(at(f, feet).r, at(f, side).r) << "darker towards the middle";
+  const float under = at(f, feet).r;
+
+  // Soft: lighter towards the rim, and past it the ground is untouched.
+  EXPECT_NEAR(at(f, Vec3{0.6f, y, 0}).r, kGround.r, 0.02f) << "past the rim";
+
+  blob.setEnabled(false);
+  f = frame();
+  EXPECT_NEAR(at(f, feet).r, kGround.r, 0.02f) << "turned off";
+  EXPECT_EQ(render->stats().blobShadows, 0);
+  blob.setEnabled(true);
+  blob.opacity = 0.5f;
+  f = frame();
+  EXPECT_GT(at(f, feet).r, under + 0.05f) << "lighter at half the opacity";
+  EXPECT_LT(at(f, feet).r, kGround.r - 0.05f);
+
+  // A mat drawn a few centimetres over the ground the walker stands on (as a level's field is over
+  // its collider) still shows the blob: under its clearance.
+  ns::MeshRenderer& mat = box(nullptr, {0, 0.025f, 0}, {3, 0.05f, 3}, {0.5f, 0.5f, 0.5f, 1});
+  f = frame();
+  EXPECT_NEAR(at(f, beside).r, 0.5f, 0.02f) << "the mat";
+  EXPECT_LT(at(f, feet).r, 0.5f - 0.1f) << "the blob over the mat";
+  mat.setEnabled(false);
+
+  // A post between the camera and the feet hides the blob there: depth-tested, not drawn over.
+  box(nullptr, {0, 0.65f, -1}, {0.3f, 0.3f, 0.05f}, {0, 1, 0, 1});
+  f = frame();
+  const Color post = at(f, feet);
+  EXPECT_NEAR(post.g, 1, 0.02f);
+  EXPECT_NEAR(post.r, 0, 0.02f);
+}
+
+TEST_F(BlobShadows, EveryBlobOfAFrameIsOneDrawCall) {
+  std::vector<ns::BlobShadow*> blobs;
+  for (int i = 0; i < 12; ++i) blobs.push_back(&walker({-3.3f + 0.6f * static_cast<float>(i), 0, 1.0f}));
+  // A depth-only camera over the view, as the rifle's: it draws none of the walkers' layer.
+  auto& gunCam = tw.world.createObject("GunCam").addComponent<ns::Camera>();
+  gunCam.depth = 1;
+  gunCam.clearFlags = ns::CameraClearFlags::Depth;
+  gunCam.cullingMask = ns::layerBit(ns::layerFromName("Weapon"));
+
+  for (ns::BlobShadow* b : blobs) b->setEnabled(false);
+  frame();
+  const int without = render->stats().drawCalls;
+  for (ns::BlobShadow* b : blobs) b->setEnabled(true);
+  frame();
+  EXPECT_EQ(render->stats().blobShadows, 12);
+  EXPECT_EQ(render->stats().drawCalls, without + 1);
+
+  // Blobs out of the view are not sent; a blob whose object is on a layer the camera leaves out is not drawn.
+  blobs[0]->transform().setPosition({0, 0, -30});
+  blobs[1]->gameObject().setLayer(ns::layerFromName("Weapon"));
+  cam->cullingMask = ~ns::layerBit(ns::layerFromName("Weapon"));
+  frame();
+  EXPECT_EQ(render->stats().blobShadows, 10);
+  EXPECT_EQ(render->stats().drawCalls, without + 1);
+}
+
+}  // namespace
