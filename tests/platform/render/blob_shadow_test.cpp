@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
+#include "support/HiddenRenderer.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -23,17 +24,8 @@ constexpr Color kGround{0.6f, 0.6f, 0.6f, 1};
 class BlobShadows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ns::WindowSettings s;
-    s.width = kW;
-    s.height = kH;
-    s.hidden = true;
-    s.vsync = false;
-    auto r = ns::RenderSystem::create(s);
-    if (!r) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
-    tw.world.addSystem(std::make_unique<ns::UISystem>(tw.world));
-    render = &tw.world.addSystem(std::move(r));
-    tw.world.renderSettings().clearColor = {0, 0, 1, 1};
-    tw.world.renderSettings().fog = false;
+    render = nstest::addHiddenRenderer(tw.world, kW, kH, {0, 0, 1, 1});
+    if (!render) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
     // 3 m up and 4 m back, looking down at the origin (37 degrees).
     auto& camObj = tw.world.createObject("Cam");
     camObj.transform().setPosition({0, 3, -4});

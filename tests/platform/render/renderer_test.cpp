@@ -17,6 +17,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UIText.h"
+#include "support/HiddenRenderer.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -38,17 +39,8 @@ void expectColor(const Color& got, const Color& want, float tol, const char* wha
 class Renderer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ns::WindowSettings s;
-    s.width = kW;
-    s.height = kH;
-    s.hidden = true;
-    s.vsync = false;
-    auto r = ns::RenderSystem::create(s);
-    if (!r) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
-    tw.world.addSystem(std::make_unique<ns::UISystem>(tw.world));
-    render = &tw.world.addSystem(std::move(r));
-    tw.world.renderSettings().clearColor = kBlue;
-    tw.world.renderSettings().fog = false;
+    render = nstest::addHiddenRenderer(tw.world, kW, kH, kBlue);
+    if (!render) GTEST_SKIP() << "no OpenGL 3.3 context can be created here";
   }
 
   // A camera at the origin looking along +Z; its clear colour is the scene's.
