@@ -33,6 +33,7 @@ void Transform::touch() {
 void Transform::markStale() {
   if (stale_) return;  // its subtree is stale already
   stale_ = true;
+  if (watched_) ++owner_->world().watchedPoseChanges_;
   for (const auto& child : owner_->children()) child->transform().markStale();
 }
 
@@ -67,8 +68,7 @@ Quat Transform::drawRotation() const {
   return t ? glm::normalize(t->correction().correctionRotation * rotation()) : rotation();
 }
 
-const Transform::Pose& Transform::pose() const {
-  if (!stale_) return pose_;
+const Transform::Pose& Transform::recompute() const {
   const Transform* p = parentOf(*this);
   const Pose* up = p ? &p->pose() : nullptr;
   if (up) {

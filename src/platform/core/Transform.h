@@ -76,6 +76,21 @@ class Transform {
   /// kept the stamp of the pose it read knows the pose is the same while the stamp is.
   std::uint64_t poseStamp() const { return pose().stamp; }
 
+  /// The cached world pose: `matrix` is the local-to-world matrix, `rotation` and `scale` the
+  /// products up the parent chain (what rotation() and lossyScale() return).
+  struct Pose {
+    glm::mat4 matrix{1};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    std::uint64_t stamp = 0;
+  };
+  /// The world pose, recomputed first when stale: one read for position, rotation and scale.
+  const Pose& worldPose() const { return pose(); }
+
+  /// Counts this transform's world-pose changes in World::watchedPoseChanges (services that keep
+  /// copies of some objects' poses, such as the physics world, watch those objects). Stays on.
+  void watch() { watched_ = true; }
+
  private:
   friend class World;
   // The last two fixed-step world poses of a transform moved inside fixed steps.
@@ -93,22 +108,24 @@ class Transform {
   const Transform* interpolated() const;
   const Motion& correction() const;
 
-
   // The world pose is cached and recomputed only when stale. A stale transform has only stale
   // descendants, so marking a subtree stops at the first stale transform it meets: moving an object
   // many times in a frame marks its subtree once, and a pose read costs one flag test when nothing
   // above it moved. A read recomputes only the stale transforms up the chain.
-  struct Pose {
-    glm::mat4 matrix{1};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1};
-    std::uint64_t stamp = 0;
-  };
-  const Pose& pose() const;
+  //
+  // A watched transform counts each change from fresh to stale. Since a stale one is only marked
+  // again after a read, a watcher that read every watched pose at its last look knows none of them
+  // changed while the count stayed the same.
+  const Pose& pose() const {
+    if (!stale_) return pose_;
+    return recompute();
+  }
+  const Pose& recompute() const;
   void markStale();
 
   GameObject* owner_;
   mutable bool stale_ = true;
+  bool watched_ = false;
   mutable Pose pose_;
   std::unique_ptr<Motion> motion_;  // only for transforms moved in fixed steps
   Vec3 localPosition_{0};

@@ -170,6 +170,9 @@ class World {
   long frameCount() const { return time_.frameCount; }
   /// Counts changes of objects' static flags (services that pass level geometry by watch it).
   std::uint64_t staticChanges() const { return staticChanges_; }
+  /// Counts world-pose changes of watched transforms (Transform::watch): each time one that was read
+  /// since its last change is changed again.
+  std::uint64_t watchedPoseChanges() const { return watchedPoseChanges_; }
   std::size_t componentCount() const { return components_.size(); }
 
   /// A detached deep copy (no hooks run); references inside the copy are remapped.
@@ -210,6 +213,7 @@ class World {
   std::uint64_t poseStamps_ = 0;
   /// Counts transform changes anywhere in the world.
   std::uint64_t transformChanges_ = 0;
+  std::uint64_t watchedPoseChanges_ = 0;
   std::uint64_t staticChanges_ = 0;
 
   /// Starts keeping the fixed-step poses of `t`, moved inside a fixed step for the first time.
@@ -231,8 +235,10 @@ class World {
       std::vector<const std::vector<Component*>*> lists;
       bool complete = true;
       for (const auto& [type, list] : byType_) {
-        if (list.empty()) complete = false;
-        else if (dynamic_cast<const T*>(list.front())) lists.push_back(&list);
+        if (list.empty())
+          complete = false;
+        else if (dynamic_cast<const T*>(list.front()))
+          lists.push_back(&list);
       }
       if (!complete) {
         for (auto* list : lists) f(*list);

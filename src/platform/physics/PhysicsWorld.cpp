@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -210,6 +211,28 @@ ShapeKey PhysicsWorldImpl::keyFor(const Collider& c, const Vec3& scale) const {
   return k;
 }
 
+bool PhysicsWorldImpl::fieldsUnchanged(const ColliderSlot& s) const {
+  const ShapeKey& k = s.key;
+  switch (s.fields) {
+    case kFieldsBox: {
+      const auto& c = static_cast<const BoxCollider&>(*s.comp);
+      return c.isTrigger == k.trigger && c.center == k.center && c.size == k.size;
+    }
+    case kFieldsSphere: {
+      const auto& c = static_cast<const SphereCollider&>(*s.comp);
+      return c.isTrigger == k.trigger && c.center == k.center && c.radius == k.radius;
+    }
+    case kFieldsCapsule: {
+      const auto& c = static_cast<const CapsuleCollider&>(*s.comp);
+      return c.isTrigger == k.trigger && c.center == k.center && c.radius == k.radius && c.height == k.height &&
+             c.direction == k.axis;
+    }
+    case kFieldsDescribed:
+      break;
+  }
+  return keyFor(*s.comp, k.scale) == k;
+}
+
 bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
   if (s.shape) retiredShapes.push_back(std::move(s.shape));
   if (s.meshData) retiredMeshes.push_back(std::move(s.meshData));
@@ -284,6 +307,13 @@ PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
   ColliderSlot& s = colliders[slot.index];
   s.comp = &c;
   s.character = c.isCharacter();
+  // Exact types only: a derived component may describe its shape from other fields.
+  const std::type_info& type = typeid(c);
+  s.fields = type == typeid(BoxCollider)       ? kFieldsBox
+             : type == typeid(SphereCollider)  ? kFieldsSphere
+             : type == typeid(CapsuleCollider) ? kFieldsCapsule
+                                               : kFieldsDescribed;
+  c.transform().watch();  // sync passes the poses by while no watched pose changed
   buildShape(s, c.transform().lossyScale());
   s.trigger = s.key.trigger;
   c.handle_ = {PhysicsHandle::Kind::Collider, slot.index, slot.generation};
@@ -443,20 +473,27 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
   if (world && world->staticChanges() != staticChangesSeen) {
     staticChangesSeen = world->staticChanges();  // an object changed its role: look at every slot again
     colliders.forEach([](ColliderSlot& c) { c.restsStatic = c.staticKnown = false; });
+    dirty = true;  // an object that stops being static may have moved while it was
   }
+  // Every collider's transform is watched: while the world's count of watched pose changes stays at
+  // the count of the last sync, no moving collider moved, and only the fields need a look.
+  const bool posesMoved = includeStatic || dirty || !world || world->watchedPoseChanges() != poseChangesSeen;
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
     if (colliders.liveAt(i) && !c.inCompound && (includeStatic || !c.restsStatic))
-      syncStandalone(static_cast<int>(i), includeStatic);
+      syncStandalone(static_cast<int>(i), includeStatic, posesMoved);
     if (includeStatic && colliders.liveAt(i) && c.object) catchUp(*c.object);
   }
   retiredShapes.clear();
   retiredMeshes.clear();
   dirty = false;
-  if (world) syncedFrame = world->frameCount();
+  if (world) {
+    syncedFrame = world->frameCount();
+    poseChangesSeen = world->watchedPoseChanges();
+  }
 }
 
-void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
+void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMoved) {
   ColliderSlot& s = colliders[slot];
   const GameObject& go = s.comp->gameObject();
   // The object's static flag is read again only after some object's flag changed (sync).
@@ -471,28 +508,32 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic) {
   }
   s.settled = true;
   s.restsStatic = s.objectStatic;
-  const Transform& t = go.transform();
-  const Vec3 scale = t.lossyScale();
-  const ShapeKey key = keyFor(*s.comp, scale);
-  if (key.trigger != s.trigger || (key.kind == static_cast<int>(ColliderShape::Kind::Mesh)) != s.mesh) {
-    detach(slot);  // its role changed: it may join or leave a body's shape
-    s.trigger = key.trigger;
-    s.mesh = key.kind == static_cast<int>(ColliderShape::Kind::Mesh);
-    buildShape(s, scale);
-    attach(slot);
-    return;
-  }
-  if (!(key == s.key)) {
-    if (s.object) {
-      dynamics.removeCollisionObject(s.object.get());
-      s.object.reset();
+  const bool sameFields = fieldsUnchanged(s);
+  if (sameFields && !posesMoved) return;
+  const Transform::Pose& now = go.transform().worldPose();  // position, rotation and scale in one read
+  if (!sameFields || now.scale != s.key.scale) {
+    const Vec3 scale = now.scale;
+    const ShapeKey key = keyFor(*s.comp, scale);
+    if (key.trigger != s.trigger || (key.kind == static_cast<int>(ColliderShape::Kind::Mesh)) != s.mesh) {
+      detach(slot);  // its role changed: it may join or leave a body's shape
+      s.trigger = key.trigger;
+      s.mesh = key.kind == static_cast<int>(ColliderShape::Kind::Mesh);
+      buildShape(s, scale);
+      attach(slot);
+      return;
     }
-    if (buildShape(s, scale)) makeStandalone(slot);
-    return;
+    if (!(key == s.key)) {
+      if (s.object) {
+        dynamics.removeCollisionObject(s.object.get());
+        s.object.reset();
+      }
+      if (buildShape(s, scale)) makeStandalone(slot);
+      return;
+    }
   }
   if (!s.object) return;
-  const Vec3 p = t.position();
-  const Quat q = t.rotation();
+  const Vec3 p(now.matrix[3]);
+  const Quat q = now.rotation;
   if (s.posed && p == s.lastPos && q == s.lastRot) return;
   const btTransform pose = colliderPose(s, p, q);
   s.lastPos = p;
@@ -574,6 +615,10 @@ void PhysicsWorldImpl::syncBody(int bi) {
     const int ci = b.children[k];
     ColliderSlot& c = colliders[ci];
     const Vec3 scale = c.comp->transform().lossyScale();
+    if (scale == c.key.scale && fieldsUnchanged(c)) {
+      ++k;
+      continue;
+    }
     const ShapeKey key = keyFor(*c.comp, scale);
     if (key.trigger != c.trigger || key.kind == static_cast<int>(ColliderShape::Kind::Mesh)) {
       detach(ci);

@@ -30,6 +30,9 @@ enum Group : int {
   kGroupCharacter = 16,
   kGroupAll = 31,
 };
+// Which fields make a collider's shape: the engine's own shape components are compared field by
+// field, any other collider through its description.
+enum FieldKind : int { kFieldsDescribed, kFieldsBox, kFieldsSphere, kFieldsCapsule };
 // btCollisionObject user index 2: what user index 1 points at.
 enum ObjectKind : int { kKindCollider = 0, kKindBody = 1 };
 }  // namespace physics_detail
@@ -51,6 +54,7 @@ struct ShapeKey {
 struct ColliderSlot {
   Collider* comp = nullptr;
   bool character = false;
+  physics_detail::FieldKind fields = physics_detail::kFieldsDescribed;
   bool trigger = false;
   bool mesh = false;
   int body = -1;  // owning body slot, or -1
@@ -179,6 +183,9 @@ struct PhysicsWorldImpl {
 
   World* world = nullptr;
   std::uint64_t staticChangesSeen = 0;  // the world's count of static-flag changes at the last sync
+  // The world's count of watched pose changes (every collider's transform is watched) when the last
+  // sync had read every moving collider's pose: while it holds, no moving collider has moved.
+  std::uint64_t poseChangesSeen = ~std::uint64_t{0};
   long syncedFrame = -1;
   bool dirty = false;
   std::uint64_t stepCount = 0;
@@ -198,7 +205,11 @@ struct PhysicsWorldImpl {
   int findOwnerBody(const Collider& c) const;
   btTransform colliderPose(const ColliderSlot& s) const;
   btTransform colliderPose(const ColliderSlot& s, const Vec3& position, const Quat& rotation) const;
-  void syncStandalone(int slot, bool includeStatic);
+  /// `posesMoved` false: no collider's transform changed since the last sync, so only the fields are
+  /// looked at.
+  void syncStandalone(int slot, bool includeStatic, bool posesMoved = true);
+  /// The collider's shape fields are those its shape was built from (the scale aside).
+  bool fieldsUnchanged(const ColliderSlot& s) const;
   void updateBounds(ColliderSlot& s);
   bool staysInBox(ColliderSlot& s, const btTransform& pose);
   void syncBody(int body);
