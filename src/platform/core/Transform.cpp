@@ -72,7 +72,15 @@ const Transform::Pose& Transform::recompute() const {
   const Transform* p = parentOf(*this);
   const Pose* up = p ? &p->pose() : nullptr;
   if (up) {
-    pose_.matrix = up->matrix * localMatrix();
+    // The parent's matrix times the local one, both affine (bottom row 0 0 0 1): the local matrix's
+    // zero row and the product's bottom row are left out, in the order of the full product.
+    const glm::mat4& m = up->matrix;
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    for (int c = 0; c < 3; ++c) {
+      const Vec3 col = r[c] * localScale_[c];
+      pose_.matrix[c] = m[0] * col.x + m[1] * col.y + m[2] * col.z;
+    }
+    pose_.matrix[3] = m[0] * localPosition_.x + m[1] * localPosition_.y + m[2] * localPosition_.z + m[3];
     pose_.rotation = up->rotation * localRotation_;
     pose_.scale = up->scale * localScale_;
   } else {

@@ -356,6 +356,7 @@ void CharacterMover::move(const Vec3& delta) {
   const bool tryStep = grounded_ && stepOffset > 0 && glm::length(horizontal) > 1e-6f;
   Attempt a = attempt(s, c, horizontal, delta.y, tryStep ? stepOffset : 0);
   if (a.badStep) a = attempt(s, c, horizontal, delta.y, 0);
+  const std::uint64_t changesBefore = world().watchedPoseChanges();
   t.setPosition(a.end - offset);
   grounded_ = a.grounded;
   flags_ = a.flags;
@@ -364,6 +365,7 @@ void CharacterMover::move(const Vec3& delta) {
   slot->velocity = velocity_;
   slot->posed = false;  // the capsule goes where the transform now is
   impl.poseCollider(static_cast<int>(handle().index));
+  impl.ownMoveSynced(*this, changesBefore);
   rest_.valid = grounded_ && t.position() == start;
   if (rest_.valid) {
     rest_.position = start;

@@ -17,7 +17,7 @@ constexpr float kContactSlop = 0.01f;  // m: a solid pair this close counts as t
 constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
 constexpr float kEntrySlack = 1e-5f;   // rounding allowed for where a ray enters a box
-constexpr float kMovingMargin = 0.3f;  // m a moving shape's broadphase box is grown by (see updateBounds)
+constexpr float kMovingMargin = 0.5f;  // m a moving shape's broadphase box is grown by (see updateBounds)
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -164,6 +164,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
   dynamics.setGravity(btVector3(0, -9.81f, 0));
   // Static shapes are posed by hand (updateSingleAabb); only moving ones need their bounds each step.
   dynamics.setForceUpdateAllAabbs(false);
+  broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
@@ -491,6 +492,14 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
     syncedFrame = world->frameCount();
     poseChangesSeen = world->watchedPoseChanges();
   }
+}
+
+void PhysicsWorldImpl::ownMoveSynced(const Collider& c, std::uint64_t changesBefore) {
+  if (!world || dirty || changesBefore != poseChangesSeen || world->watchedPoseChanges() != changesBefore + 1) return;
+  int colliderCount = 0;
+  for (const auto& comp : c.gameObject().components())
+    if (dynamic_cast<const Collider*>(comp.get())) ++colliderCount;
+  if (colliderCount == 1) poseChangesSeen = changesBefore + 1;
 }
 
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMoved) {

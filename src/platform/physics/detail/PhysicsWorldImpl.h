@@ -155,6 +155,11 @@ struct PhysicsWorldImpl {
 
   /// Brings one standalone collider (a mover's capsule) to its transform and size now.
   void poseCollider(int slot) { syncStandalone(slot, true); }
+  /// After `c` moved its own object and was posed (poseCollider): when the world's count of watched
+  /// pose changes was the last sync's before the move and the move changed one watched pose (the
+  /// object's own: a collider below it would have counted too), nothing else moved, and the next
+  /// sync need not look at the poses again. Only for a collider alone on its object.
+  void ownMoveSynced(const Collider& c, std::uint64_t changesBefore);
 
   // Bullet's default pools hold 4,096 contact manifolds and algorithms (~4 MB up front); a level has a
   // few hundred touching pairs at most, and past a pool's end Bullet allocates one at a time.
