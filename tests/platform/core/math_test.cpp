@@ -21,9 +21,9 @@ TEST(Conventions, EulerAnglesTurnTheAxesAsTheWorldExpects) {
   };
   const Case cases[] = {
       {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
-      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},   // positive yaw turns right, seen from above clockwise
-      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},   // positive pitch turns the nose down
-      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},    // roll keeps forward
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},  // positive yaw turns right, seen from above clockwise
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},  // positive pitch turns the nose down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},   // roll keeps forward
       {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}},
   };
   nstest::TestWorld tw;
@@ -97,6 +97,30 @@ TEST(Conventions, WorldPosesFollowEveryChangeAboveThem) {
   expectNear(tree->transform().position(), {0, 0, 3});
   tree->adoptDetached(std::move(branch));
   expectNear(b.transform().position(), {1, 0, 3});
+}
+
+// A watcher that read every watched pose knows none changed while the count holds: every change
+// above a watched transform that was read since its last change counts, and nothing else does.
+TEST(Conventions, WatchedPoseChangesCountEveryChangeAfterARead) {
+  nstest::TestWorld tw;
+  auto& top = tw.world.createObject("top");
+  auto& leaf = tw.world.createObject("leaf", &top);
+  auto& other = tw.world.createObject("other");
+  leaf.transform().watch();
+  (void)leaf.transform().worldPose();
+  const std::uint64_t start = tw.world.watchedPoseChanges();
+  other.transform().setLocalPosition({1, 0, 0});
+  top.transform().setLocalScale({2, 2, 2});  // not watched itself, but above the leaf
+  EXPECT_EQ(tw.world.watchedPoseChanges(), start + 1);
+  top.transform().setLocalPosition({0, 1, 0});  // the leaf was not read since: it is stale already
+  leaf.transform().setLocalRotation(ns::quatFromEuler({0, 90, 0}));
+  EXPECT_EQ(tw.world.watchedPoseChanges(), start + 1);
+  expectNear(leaf.transform().position(), {0, 1, 0});
+  leaf.setParent(nullptr);
+  EXPECT_EQ(tw.world.watchedPoseChanges(), start + 2);
+  (void)leaf.transform().worldPose();
+  leaf.transform().setLocalPosition({0, 0, 1});
+  EXPECT_EQ(tw.world.watchedPoseChanges(), start + 3);
 }
 
 TEST(Conventions, InterpolationClampsAndMoveTowardsNeverOvershoots) {
