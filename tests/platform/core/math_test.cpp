@@ -21,9 +21,9 @@ TEST(Conventions, EulerAnglesTurnTheAxesAsTheWorldExpects) {
   };
   const Case cases[] = {
       {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
-      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},  // positive yaw turns right, seen from above clockwise
-      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},  // positive pitch turns the nose down
-      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},   // roll keeps forward
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},   // positive yaw turns right, seen from above clockwise
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},   // positive pitch turns the nose down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},    // roll keeps forward
       {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}},
   };
   nstest::TestWorld tw;
