@@ -235,10 +235,8 @@ class World {
       std::vector<const std::vector<Component*>*> lists;
       bool complete = true;
       for (const auto& [type, list] : byType_) {
-        if (list.empty())
-          complete = false;
-        else if (dynamic_cast<const T*>(list.front()))
-          lists.push_back(&list);
+        if (list.empty()) complete = false;
+        else if (dynamic_cast<const T*>(list.front())) lists.push_back(&list);
       }
       if (!complete) {
         for (auto* list : lists) f(*list);
