@@ -392,6 +392,9 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.lazy = group == kGroupStatic;
   s.posePending = false;
   s.shape->getAabb(btTransform::getIdentity(), s.localLo, s.localHi);
+  s.centred = s.localLo == -s.localHi;
+  // The bounds' half diagonal bounds every turned extent; the small factor covers rounding.
+  s.reach = 0.5f * (s.localHi - s.localLo).length() * (1 + 1e-5f) + gContactBreakingThreshold;
   s.boxLo = obj->getBroadphaseHandle()->m_aabbMin;
   s.boxHi = obj->getBroadphaseHandle()->m_aabbMax;
   s.object = std::move(obj);
@@ -544,10 +547,11 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   const Vec3 p(now.matrix[3]);
   const Quat q = now.rotation;
   if (s.posed && p == s.lastPos && q == s.lastRot) return;
-  const btTransform pose = colliderPose(s, p, q);
   s.lastPos = p;
   s.lastRot = q;
   s.posed = true;
+  if (s.lazy && originStaysInBox(s, p, q)) return;
+  const btTransform pose = colliderPose(s, p, q);
   if (s.lazy && staysInBox(s, pose)) return;
   s.posePending = false;
   s.object->setWorldTransform(pose);
@@ -580,7 +584,15 @@ bool PhysicsWorldImpl::staysInBox(ColliderSlot& s, const btTransform& pose) {
   btVector3 lo, hi;
   worldBox(s.localLo, s.localHi, pose, lo, hi);
   if (!inside(lo, hi, s.boxLo, s.boxHi)) return false;
-  s.pendingPose = pose;
+  s.posePending = true;
+  return true;
+}
+
+// The cheaper test first: the shape's origin near enough to the grown box's middle (no turned bounds).
+bool PhysicsWorldImpl::originStaysInBox(ColliderSlot& s, const Vec3& position, const Quat& rotation) const {
+  if (!s.grown || !s.centred) return false;
+  const Vec3 d = glm::abs(position + rotation * (s.key.center * s.key.scale) - s.boxMid);
+  if (d.x > s.slack.x || d.y > s.slack.y || d.z > s.slack.z) return false;
   s.posePending = true;
   return true;
 }
@@ -602,6 +614,9 @@ void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
   s.boxHi = hi + margin;
   broadphase.setAabb(o.getBroadphaseHandle(), s.boxLo, s.boxHi, &dispatcher);
   s.grown = true;
+  constexpr float kRounding = 1e-4f;  // m: far above a float's rounding at a level's coordinates
+  s.boxMid = toGlm(0.5f * (s.boxLo + s.boxHi));
+  s.slack = toGlm(0.5f * (s.boxHi - s.boxLo)) - Vec3(s.reach + kRounding);
 }
 
 namespace {

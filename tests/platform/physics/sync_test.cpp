@@ -131,6 +131,13 @@ TEST_F(SyncTest, AZoneMovedAfterTheQueryIsHitExactlyWhereItNowIs) {
   change.fixed = nullptr;
   EXPECT_EQ(here, -1) << "gone from where the query saw it";
   EXPECT_NEAR(there, 4.5f, kTol);
+  // A move that keeps the shape's origin inside the box it had, the shape itself partly beyond it.
+  change.fixed = [&] { zone.transform().setLocalPosition({0, 0, 0.9f}); };
+  after.update = [&] { there = hitDistance({38, 0, 6.3f}, {1, 0, 0}); };  // the far part, z 5.4..6.4
+  frame();
+  EXPECT_NEAR(there, 1.5f, kTol);
+  change.fixed = [&] { zone.transform().setLocalPosition({0, 0, 0}); };
+  frame();
   // A small move of the zone itself, inside its grown box; the ray grazes the moved face exactly.
   change.fixed = [&] { zone.transform().setLocalPosition({0, 0, 0.2f}); };
   after.update = [&] {
@@ -143,6 +150,28 @@ TEST_F(SyncTest, AZoneMovedAfterTheQueryIsHitExactlyWhereItNowIs) {
   after.update = [&] { there = hitDistance({38, 0, 5.65f}, {1, 0, 0}); };  // inside the far part
   frame();
   EXPECT_NEAR(there, 1.5f, kTol);
+  // Moves so small the shape's origin stays near its box's middle (the box is not turned for them),
+  // also turned about its own centre: the faces are still where the ray finds them.
+  for (const float z : {0.1f, 0.05f, 0.12f}) {
+    SCOPED_TRACE(z);
+    change.fixed = [&] {
+      zone.transform().setLocalPosition({0, 0, z});
+      zone.transform().setLocalEulerAngles({0, 0, z * 100});  // about the ray's axis: same depth
+    };
+    after.update = [&] {
+      here = hitDistance({40, 0, 0}, {0, 0, 1});
+      there = hitDistance({40, 0, 4.45f + z}, {0, 0, 1});  // starts 0.05 in front of the near face
+    };
+    frame();
+    EXPECT_NEAR(here, 4.5f + z, kTol);
+    EXPECT_NEAR(there, 0.05f, kTol);
+  }
+  change.fixed = [&] {
+    zone.transform().setLocalPosition({0, 0, 0.2f});
+    zone.transform().setLocalEulerAngles({0, 0, 0});
+  };
+  frame();
+  change.fixed = nullptr;
 
   // A body falling onto the moved zone meets it once, where it now is, and both are told.
   GameObject& ball = world().createObject("Ball");

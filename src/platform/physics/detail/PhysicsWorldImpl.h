@@ -77,10 +77,16 @@ struct ColliderSlot {
   // pose waits in `pendingPose` and the library object is only written before something tests the
   // shape itself (a ray, a sweep, a contact pair: PhysicsWorldImpl::catchUp).
   bool lazy = false;
+  // The waiting pose is the transform's `lastPos`/`lastRot`.
   mutable bool posePending = false;
-  btTransform pendingPose;
   btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};  // the shape's bounds in its own frame
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  // A shape whose own-frame bounds are centred on its origin lies, however it is turned, within
+  // `reach` of that origin (the contact threshold included): an origin within `slack` of the grown
+  // box's middle `boxMid` on every axis leaves the shape inside the box without turning its bounds.
+  bool centred = false;
+  float reach = 0;
+  Vec3 boxMid{0}, slack{-1};
 };
 
 struct BodySlot {
@@ -150,7 +156,7 @@ struct PhysicsWorldImpl {
     const ColliderSlot& s = colliders[static_cast<std::size_t>(o.getUserIndex())];
     if (!s.posePending) return;
     s.posePending = false;
-    const_cast<btCollisionObject&>(o).setWorldTransform(s.pendingPose);
+    const_cast<btCollisionObject&>(o).setWorldTransform(colliderPose(s, s.lastPos, s.lastRot));
   }
 
   /// Brings one standalone collider (a mover's capsule) to its transform and size now.
@@ -217,6 +223,7 @@ struct PhysicsWorldImpl {
   bool fieldsUnchanged(const ColliderSlot& s) const;
   void updateBounds(ColliderSlot& s);
   bool staysInBox(ColliderSlot& s, const btTransform& pose);
+  bool originStaysInBox(ColliderSlot& s, const Vec3& position, const Quat& rotation) const;
   void syncBody(int body);
   void rebuildBody(int body);
   void applyBodyParams(BodySlot& b);
