@@ -153,16 +153,36 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
 }
 
 // The bar rides just above the head wherever the animation puts it (a crawler's head is near the
-// ground), after this frame's animation.
+// ground), after this frame's animation, and faces the camera from there when this frame's update
+// asked for it (a running game). The turn is aimed from the place just worked out and written as a
+// local rotation, so the bar's own pose is never worked out in between and is marked stale once. A
+// hidden bar (its zombie died) is left alone.
 void ZombieBehaviour::onLateUpdate() {
+  const bool turn = std::exchange(barTurnDue_, false);
   ns::GameObject* bar = HealthBar.get();
+  if (!bar || !bar->activeSelf() || thisIsHead) return;
+  ns::Transform& barPose = bar->transform();
   const ns::GameObject* head = head_.get();
-  if (!bar || !head || !bar->activeSelf() || thisIsHead) return;
-  const float above = kBarAboveHead * transform().lossyScale().y;
-  bar->transform().setPosition(head->transform().position() + ns::Vec3(0, above, 0));
+  ns::Vec3 place;
+  if (head) {
+    const float above = kBarAboveHead * transform().lossyScale().y;
+    place = head->transform().position() + ns::Vec3(0, above, 0);
+    barPose.setPosition(place);
+  } else if (turn) {
+    place = barPose.position();
+  }
+  if (!turn) return;
+  const ns::GameObject* cam = mainCamera(world());
+  if (!cam) return;
+  const ns::Vec3 toCamera = cam->transform().position() - place;
+  if (glm::length(toCamera) < 1e-6f) return;
+  const ns::Quat facing = ns::lookRotation(toCamera, ns::Vec3(0, 1, 0));
+  const ns::GameObject* holder = bar->parent();
+  barPose.setLocalRotation(holder ? glm::inverse(holder->transform().rotation()) * facing : facing);
 }
 
 void ZombieBehaviour::onUpdate() {
+  barTurnDue_ = false;
   GameController* gc = GameController::instance.get();
   if (!gc || !gc->isGameStarted || isInCar || thisIsHead) return;
   const float dt = world().time().deltaTime;
@@ -171,19 +191,27 @@ void ZombieBehaviour::onUpdate() {
   if (startAttacking) headForTarget();
   // Paused frames schedule nothing, so no checks pile up while the game stands still.
   if (dt > 0) invoke("CheckAttackDistance", 1);
-  if (ns::GameObject* bar = HealthBar.get())
-    if (const ns::GameObject* cam = mainCamera(world())) bar->transform().lookAt(cam->transform().position());
+  barTurnDue_ = true;
 }
 
+// The target's place is asked for only when it differs from the last one asked for, or the agent has
+// no path to it (none yet, dropped, warped, or still being searched): asking again for the same place
+// over a valid path slides the path's end onto the point where it already is.
 void ZombieBehaviour::headForTarget() {
   ns::NavMeshAgent* agent = myAgent.get();
   if (!agent) return;
+  const ns::Transform* target = nullptr;
   if (attackbehaviourState == AttackBehaviour::attackToVictim) {
     LevelDetails* level = LevelDetails::_instance.get();
-    if (level && level->victim) agent->setDestination(level->victim->transform().position());
+    if (level && level->victim) target = &level->victim->transform();
   } else if (attackbehaviourState == AttackBehaviour::attackToPlayer) {
-    if (CharacterController* player = myPlayer.get()) agent->setDestination(player->transform().position());
+    if (CharacterController* player = myPlayer.get()) target = &player->transform();
   }
+  if (!target) return;
+  const ns::Vec3 at = target->position();
+  if (askedFor_ && *askedFor_ == at && agent->hasPath() && !agent->pathPending()) return;
+  agent->setDestination(at);
+  askedFor_ = at;
 }
 
 void ZombieBehaviour::CheckAttackDistance() {
