@@ -50,13 +50,6 @@ namespace {
 constexpr float kBiteRange = 3;         // units of remaining path at which a zombie starts or stops biting
 constexpr float kBarAboveHead = 0.32f;  // m from the head's centre to its health bar, at scale 1
 
-// The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled one.
-const ns::GameObject* mainCamera(const ns::World& world) {
-  if (const ns::Camera* cam = ns::Camera::main(world)) return &cam->gameObject();
-  const ns::Camera* any = world.findObjectOfType<ns::Camera>();
-  return any ? &any->gameObject() : nullptr;
-}
-
 }  // namespace
 
 void ZombieBehaviour::onStart() {
@@ -82,6 +75,20 @@ void ZombieBehaviour::onStart() {
     ns::Animator* body = parent ? parent->getComponent<ns::Animator>() : nullptr;
     if (body) body->speed = 1;
   }
+}
+
+// The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled
+// one. The main camera found is kept while it stays enabled and tagged, so the search runs once per
+// zombie instead of every frame (a scene has one main camera; with two enabled at once the one kept
+// may be the later of them).
+const ns::GameObject* ZombieBehaviour::viewer() {
+  if (const ns::Camera* kept = camera_.get();
+      kept && kept->isActiveAndEnabled() && kept->gameObject().compareTag("MainCamera"))
+    return &kept->gameObject();
+  camera_ = ns::Camera::main(world());
+  if (const ns::Camera* cam = camera_.get()) return &cam->gameObject();
+  const ns::Camera* any = world().findObjectOfType<ns::Camera>();
+  return any ? &any->gameObject() : nullptr;
 }
 
 void ZombieBehaviour::trigger(const char* name) {
@@ -172,7 +179,7 @@ void ZombieBehaviour::onLateUpdate() {
     place = barPose.position();
   }
   if (!turn) return;
-  const ns::GameObject* cam = mainCamera(world());
+  const ns::GameObject* cam = viewer();
   if (!cam) return;
   const ns::Vec3 toCamera = cam->transform().position() - place;
   if (glm::length(toCamera) < 1e-6f) return;

@@ -54,6 +54,7 @@ class ZombieBehaviour : public ns::Component {
 
  private:
   static ns::GameObject* findHead(ns::GameObject& from);
+  const ns::GameObject* viewer();
   void trigger(const char* name);
   void setAgentSpeed(float s);
   void playDeath();
@@ -74,6 +75,7 @@ class ZombieBehaviour : public ns::Component {
   ns::Ref<ns::GameObject> head_;      // the first part tagged "Head", which the bar rides above
   bool barTurnDue_ = false;           // this frame's update asked for the bar to face the camera
   std::optional<ns::Vec3> askedFor_;  // the destination last asked of the agent
+  ns::Ref<ns::Camera> camera_;        // the main camera the bar last faced
   static inline const std::array<std::string, 8> deadText = {
       "Excellent Shot.", "Fantastic.", "Awsome.", "Good shot.", "crazy.", "Amazing.", "Marvelous.", "Tricky shot."};
 };

@@ -409,6 +409,27 @@ TEST(ZombieHealthBar, FacesTheMainCameraAtTheEndOfEachFrame) {
     tw.seconds(6);  // past the 5 s wait the zombie heads for the player
     EXPECT_GT(glm::distance(z.transform().position(), start), 0.5f);
     facesEye("after the chase");
+
+    // The camera it faces follows the main camera: another while the main one is off, a new main one.
+    ns::GameObject& other = tw.world.createObject("Other");
+    other.addComponent<ns::Camera>();
+    other.transform().setPosition({-10, 4, 2});
+    const auto faces = [&](const ns::GameObject& cam, const char* when) {
+      const ns::Vec3 to = glm::normalize(cam.transform().position() - bar.position());
+      EXPECT_GT(glm::dot(bar.forward(), to), 0.99999f) << when;
+    };
+    tw.frames(1);
+    faces(eye, "a second, untagged camera");
+    eye.getComponent<ns::Camera>()->setEnabled(false);
+    tw.frames(1);
+    faces(other, "the main camera switched off");
+    eye.getComponent<ns::Camera>()->setEnabled(true);
+    tw.frames(1);
+    faces(eye, "the main camera back on");
+    eye.setTag("Untagged");
+    other.setTag("MainCamera");
+    tw.frames(1);
+    faces(other, "the tag moved to the other camera");
   }
 }
 
