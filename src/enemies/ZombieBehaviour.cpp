@@ -202,8 +202,9 @@ void ZombieBehaviour::onUpdate() {
 }
 
 // The target's place is asked for only when it differs from the last one asked for, or the agent has
-// no path to it (none yet, dropped, warped, or still being searched): asking again for the same place
-// over a valid path slides the path's end onto the point where it already is.
+// no full path to it (none yet, dropped, warped, still being searched, or one that stops short):
+// asking again for the same place over a valid path slides the path's end onto the point where it
+// already is, while a path that stops short is searched again as before.
 void ZombieBehaviour::headForTarget() {
   ns::NavMeshAgent* agent = myAgent.get();
   if (!agent) return;
@@ -216,7 +217,7 @@ void ZombieBehaviour::headForTarget() {
   }
   if (!target) return;
   const ns::Vec3 at = target->position();
-  if (askedFor_ && *askedFor_ == at && agent->hasPath() && !agent->pathPending()) return;
+  if (askedFor_ && *askedFor_ == at && !agent->pathUnreachable() && agent->hasPath() && !agent->pathPending()) return;
   agent->setDestination(at);
   askedFor_ = at;
 }
