@@ -161,31 +161,43 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
 
 // The bar rides just above the head wherever the animation puts it (a crawler's head is near the
 // ground), after this frame's animation, and faces the camera from there when this frame's update
-// asked for it (a running game). The turn is aimed from the place just worked out and written as a
-// local rotation, so the bar's own pose is never worked out in between and is marked stale once. A
-// hidden bar (its zombie died) is left alone.
+// asked for it (a running game). Place and turn are written in the frame of the bar's parent, worked
+// out from the parent's position, rotation and scale (no matrix inverse; a parent scaled unevenly
+// takes the general path), and the turn is aimed from the place just worked out, so the bar's own
+// pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
+// left alone.
 void ZombieBehaviour::onLateUpdate() {
   const bool turn = std::exchange(barTurnDue_, false);
   ns::GameObject* bar = HealthBar.get();
   if (!bar || !bar->activeSelf() || thisIsHead) return;
   ns::Transform& barPose = bar->transform();
   const ns::GameObject* head = head_.get();
+  if (!head && !turn) return;
+  const ns::GameObject* holder = bar->parent();
   ns::Vec3 place;
   if (head) {
     const float above = kBarAboveHead * transform().lossyScale().y;
     place = head->transform().position() + ns::Vec3(0, above, 0);
-    barPose.setPosition(place);
-  } else if (turn) {
+  } else {
     place = barPose.position();
+  }
+  const ns::Quat toLocal = holder ? glm::inverse(holder->transform().rotation()) : ns::Quat(1, 0, 0, 0);
+  if (head) {
+    const ns::Vec3 scale = holder ? holder->transform().lossyScale() : ns::Vec3(1);
+    if (!holder) {
+      barPose.setLocalPosition(place);
+    } else if (scale.x == scale.y && scale.y == scale.z && scale.x != 0) {
+      barPose.setLocalPosition(toLocal * (place - holder->transform().position()) / scale.x);
+    } else {
+      barPose.setPosition(place);
+    }
   }
   if (!turn) return;
   const ns::GameObject* cam = viewer();
   if (!cam) return;
   const ns::Vec3 toCamera = cam->transform().position() - place;
   if (glm::length(toCamera) < 1e-6f) return;
-  const ns::Quat facing = ns::lookRotation(toCamera, ns::Vec3(0, 1, 0));
-  const ns::GameObject* holder = bar->parent();
-  barPose.setLocalRotation(holder ? glm::inverse(holder->transform().rotation()) * facing : facing);
+  barPose.setLocalRotation(toLocal * ns::lookRotation(toCamera, ns::Vec3(0, 1, 0)));
 }
 
 void ZombieBehaviour::onUpdate() {

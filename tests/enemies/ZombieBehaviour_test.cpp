@@ -358,13 +358,19 @@ TEST(ZombieHealthBar, SitsJustAboveTheHeadOfEveryShippedZombie) {
 }  // namespace
 
 namespace {
-// A shipped zombie in a started game, under a turned and scaled wave: at the end of every frame its
-// health bar faces the main camera from where it sits: after the camera moves while the zombie stands
-// still, after the zombie turns under a still camera, and while it walks; before the game starts it
-// is not turned.
+// A shipped zombie in a started game, under a turned wave scaled evenly or not: at the end of every
+// frame its health bar sits above the head and faces the main camera from there, after the camera
+// moves while the zombie stands still, after the zombie turns under a still camera, while it walks,
+// and as the main camera changes; before the game starts it is not turned.
 TEST(ZombieHealthBar, FacesTheMainCameraAtTheEndOfEachFrame) {
-  for (const ZombieAnimations state : {ZombieAnimations::idle, ZombieAnimations::walk}) {
-    SCOPED_TRACE(static_cast<int>(state));
+  struct Case {
+    ZombieAnimations state;
+    ns::Vec3 waveScale;
+  };
+  for (const Case& c : {Case{ZombieAnimations::idle, ns::Vec3(1.3f)}, Case{ZombieAnimations::walk, ns::Vec3(1.3f)},
+                        Case{ZombieAnimations::idle, ns::Vec3(0.9f, 1.3f, 1.1f)}}) {
+    const ZombieAnimations state = c.state;
+    SCOPED_TRACE(testing::Message() << static_cast<int>(state) << " scale " << c.waveScale.x);
     nstest::TestWorld tw{nstest::gameAssets()};
     ns::AnimationSystem::install(tw.world);
     auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>());
@@ -378,7 +384,7 @@ TEST(ZombieHealthBar, FacesTheMainCameraAtTheEndOfEachFrame) {
     eye.transform().setPosition({6, 1.7f, -5});
     ns::GameObject& wave = tw.world.createObject("Wave");
     wave.transform().setLocalRotation(glm::angleAxis(glm::radians(70.0f), ns::Vec3(0, 1, 0)));
-    wave.transform().setLocalScale(ns::Vec3(1.3f));
+    wave.transform().setLocalScale(c.waveScale);
     ns::GameObject& z = tw.world.instantiate(*tw.world.resource("Zombie"), ns::Vec3(0), ns::Quat(1, 0, 0, 0), &wave);
     ZombieBehaviour& zb = *z.getComponent<ZombieBehaviour>();
     zb.animationState = state;
@@ -389,9 +395,12 @@ TEST(ZombieHealthBar, FacesTheMainCameraAtTheEndOfEachFrame) {
 
     game.isGameStarted = true;
     const ns::Vec3 start = z.transform().position();
+    const ns::Transform& head = z.find("Body/Head")->transform();
     const auto facesEye = [&](const char* when) {
       const ns::Vec3 toEye = glm::normalize(eye.transform().position() - bar.position());
       EXPECT_GT(glm::dot(bar.forward(), toEye), 0.99999f) << when;
+      EXPECT_LT(glm::distance(bar.position(), head.position() + ns::Vec3(0, 0.32f * 1.3f, 0)), 1e-4f)
+          << when << ": 0.32 m above the head at the wave's scale";
     };
     for (const ns::Vec3 at : {ns::Vec3(6, 1.7f, -5), ns::Vec3(-8, 3, 4), ns::Vec3(0, 12, 0.5f)}) {
       eye.transform().setPosition(at);
