@@ -67,8 +67,8 @@ struct CrowdSettings {
   /// every `maxTimeStep`.
   float updateRate = 30.0f;
   /// Crowd updates per agent's steering turn (velocity choice, avoidance, path shortcuts); the agents
-  /// take turns, and between turns keep their velocity. 2 at 30 updates a second is 15 Hz steering.
-  int steeringEvery = 2;
+  /// take turns, and between turns keep their velocity. 3 at 30 updates a second is 10 Hz steering.
+  int steeringEvery = 3;
   float maxTimeStep = 0.1f;              ///< a longer frame is simulated as this long, so agents do not scatter
   Vec3 searchExtents{2.0f, 4.0f, 2.0f};  ///< half box around a point searched for the nearest mesh
 

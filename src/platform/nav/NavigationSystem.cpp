@@ -36,13 +36,24 @@ bool pendingState(unsigned char s) {
 
 Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
 
-// Turns `from` towards `to` by at most `maxDegrees`; `reached` tells whether it got there.
-Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees, bool& reached) {
+// A turn of at most `degrees`, and the cosine of half of it: the rotations within that turn of a
+// given one are those whose quaternions' dot product with its is at least that (in size).
+struct TurnStep {
+  float degrees = -1;
+  float cosHalf = 1;
+  void set(float d) {
+    if (d == degrees) return;
+    degrees = d;
+    cosHalf = std::cos(0.5f * std::clamp(glm::radians(d), 0.0f, glm::pi<float>()));
+  }
+};
+
+// Turns `from` towards `to` by at most the step; `reached` tells whether it got there.
+Quat rotateTowards(const Quat& from, const Quat& to, const TurnStep& step, bool& reached) {
   const float d = std::min(1.0f, std::abs(glm::dot(from, to)));
-  const float angle = 2.0f * std::acos(d);
-  const float step = glm::radians(maxDegrees);
-  reached = angle < 1e-5f || angle <= step;
-  return reached ? to : glm::slerp(from, to, step / angle);
+  reached = d >= step.cosHalf || d > 1 - 1e-7f;
+  if (reached) return to;
+  return glm::slerp(from, to, glm::radians(step.degrees) / (2.0f * std::acos(d)));
 }
 
 // `v` no longer than `limit`.
@@ -116,24 +127,26 @@ struct NavigationSystem::Impl {
   // One slot per attached agent; its handle also goes stale when the agent leaves the crowd.
   HandlePool<Slot> slots;
   std::vector<int> waiting;  // slots with a path request held back, oldest first
-  long updates = 0;         // crowd runs
-  long frames = 0;          // navigation frames (moved objects), keys the remaining distances
-  float gathered = 0;       // game time since the crowd's last run
-  float widestRadius = 0;  // of the agents' radii this update
+  long updates = 0;          // crowd runs
+  long frames = 0;           // navigation frames (moved objects), keys the remaining distances
+  float gathered = 0;        // game time since the crowd's last run
+  float widestRadius = 0;    // of the agents' radii this update
 
   // The world pose of the agents' parent (zombies share one), read once while it stays the same.
   struct ParentFrame {
     std::uint64_t stamp = 0;
-    glm::mat4 toLocal{1};
+    glm::mat4 toWorld{1}, toLocal{1};
     Quat rotation{1, 0, 0, 0}, inverse{1, 0, 0, 0};
   };
   ParentFrame parentFrame;
+  TurnStep turnStep;
 
   const ParentFrame& frameOf(const Transform& parent) {
     const std::uint64_t stamp = parent.poseStamp();  // unique in the world to this pose
     if (stamp != parentFrame.stamp) {
       parentFrame.stamp = stamp;
-      parentFrame.toLocal = glm::inverse(parent.localToWorldMatrix());
+      parentFrame.toWorld = parent.localToWorldMatrix();
+      parentFrame.toLocal = glm::inverse(parentFrame.toWorld);
       parentFrame.rotation = parent.rotation();
       parentFrame.inverse = glm::inverse(parentFrame.rotation);
     }
@@ -382,8 +395,8 @@ struct NavigationSystem::Impl {
       markUnreachable(slot, a, target, "the destination is off the navigation mesh");
       return false;
     }
-    const bool sameSearch =
-        slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial && ag->targetRef == ref;
+    const bool sameSearch = slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                            !ag->partial && ag->targetRef == ref;
     if (sameSearch && onMesh == slot.target) {  // asked again for the same place (zombies ask every frame)
       slot.asked = target;
       return true;
@@ -504,7 +517,8 @@ struct NavigationSystem::Impl {
     const float accel = std::max(a.acceleration, 0.01f);
     const float brake = top * top / (2 * accel) + a.stoppingDistance + kArriveTolerance;
     bool reachesEnd = false;
-    if (cornerDistance(ag, slot.motion.shown, reachesEnd) > brake && !reachesEnd) return top;  // far: skip the exact distance
+    if (cornerDistance(ag, slot.motion.shown, reachesEnd) > brake && !reachesEnd)
+      return top;  // far: skip the exact distance
     const float left = remaining(slot) - std::max(a.stoppingDistance, 0.0f);
     if (left <= kArriveTolerance) return 0;
     return std::min(top, std::sqrt(2 * accel * left));
@@ -538,7 +552,8 @@ struct NavigationSystem::Impl {
     const Quat local = t.localRotation();
     if (m.turned && stamp == m.turnStamp && local == m.turnedTo) return;  // faces its movement
     const Quat from = f ? f->rotation * local : local;
-    const Quat q = rotateTowards(from, m.facing, a.angularSpeed * dt, m.turned);
+    turnStep.set(a.angularSpeed * dt);  // the same for most agents of a frame
+    const Quat q = rotateTowards(from, m.facing, turnStep, m.turned);
     t.setLocalRotation(f ? f->inverse * q : q);
     m.turnedTo = t.localRotation();
     m.turnStamp = stamp;
@@ -553,11 +568,14 @@ struct NavigationSystem::Impl {
     Slot::Motion& m = slot.motion;
     const Transform& t = *m.transform;
     const GameObject* parent = t.gameObject().parent();
-    const std::uint64_t stamp = parent ? parent->transform().poseStamp() : 0;
-    if (stamp == m.parentStamp && t.localPosition() == m.local) return Seen::Untouched;
-    const Vec3 pos = t.position();
+    const ParentFrame* f = parent ? &frameOf(parent->transform()) : nullptr;
+    const std::uint64_t stamp = f ? f->stamp : 0;
+    const Vec3 local = t.localPosition();
+    if (stamp == m.parentStamp && local == m.local) return Seen::Untouched;
+    // The world position from the parent's pose: the object's own pose is left for its next reader.
+    const Vec3 pos = f ? Vec3(f->toWorld * Vec4(local, 1)) : local;
     const Vec3 d = pos - m.shown;
-    m.local = t.localPosition();
+    m.local = local;
     m.parentStamp = stamp;
     if (glm::length(d) <= 1e-4f) return Seen::Untouched;
     slot.remainingAt = -1;
