@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -132,25 +133,27 @@ struct NavigationSystem::Impl {
   float gathered = 0;        // game time since the crowd's last run
   float widestRadius = 0;    // of the agents' radii this update
 
-  // The world pose of the agents' parent (zombies share one), read once while it stays the same.
+  // World poses of the agents' parents (the zombies of a wave share one), each read once while it
+  // stays the same: a few kept by the parent's address, so agents of several waves do not take turns.
   struct ParentFrame {
     std::uint64_t stamp = 0;
     glm::mat4 toWorld{1}, toLocal{1};
     Quat rotation{1, 0, 0, 0}, inverse{1, 0, 0, 0};
   };
-  ParentFrame parentFrame;
+  std::array<ParentFrame, 8> parentFrames;
   TurnStep turnStep;
 
   const ParentFrame& frameOf(const Transform& parent) {
     const std::uint64_t stamp = parent.poseStamp();  // unique in the world to this pose
-    if (stamp != parentFrame.stamp) {
-      parentFrame.stamp = stamp;
-      parentFrame.toWorld = parent.localToWorldMatrix();
-      parentFrame.toLocal = glm::inverse(parentFrame.toWorld);
-      parentFrame.rotation = parent.rotation();
-      parentFrame.inverse = glm::inverse(parentFrame.rotation);
+    ParentFrame& f = parentFrames[(reinterpret_cast<std::uintptr_t>(&parent) >> 6) % parentFrames.size()];
+    if (stamp != f.stamp) {
+      f.stamp = stamp;
+      f.toWorld = parent.localToWorldMatrix();
+      f.toLocal = glm::inverse(f.toWorld);
+      f.rotation = parent.rotation();
+      f.inverse = glm::inverse(f.rotation);
     }
-    return parentFrame;
+    return f;
   }
 
   // The mesh of a scene an asynchronous load is preparing, built a few tiles a frame.
