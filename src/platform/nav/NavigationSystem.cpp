@@ -600,6 +600,12 @@ struct NavigationSystem::Impl {
     if (keep && slot.crowdIdx >= 0) request(slot, a, *keep);
   }
 
+  // The slot's agent: an agent in the crowd leaves it before it is disabled or destroyed, so its own
+  // pointer holds while it is in; the checked reference is read only for the others.
+  NavMeshAgent* agentOf(const Slot& slot) const {
+    return slot.crowdIdx >= 0 && slot.motion.agent ? slot.motion.agent : slot.agent.get();
+  }
+
   // A frame without a crowd run: each object goes on along its agent's last step.
   void advance(float dt) {
     for (std::size_t i = 0; i < slots.slotCount(); ++i) {
@@ -699,13 +705,13 @@ struct NavigationSystem::Impl {
     gathered = 0;
     widestRadius = 0;
     slots.forEach([&](Slot& slot) {
-      if (const NavMeshAgent* a = slot.agent.get())
+      if (const NavMeshAgent* a = agentOf(slot))
         widestRadius = std::max(widestRadius, agentParams(crowdSettings, a->radius, a->height, 0, 0).radius);
     });
     for (std::size_t i = 0; i < slots.slotCount(); ++i) {
       Slot& slot = slots[i];
       if (!slots.liveAt(i)) continue;
-      NavMeshAgent* a = slot.agent.get();
+      NavMeshAgent* a = agentOf(slot);
       if (!a) continue;
       if (slot.crowdIdx < 0) join(int(i));
       if (slot.crowdIdx >= 0) syncIn(slot, *a, steersNow(i));
@@ -714,8 +720,7 @@ struct NavigationSystem::Impl {
     crowd->update(step, nullptr);
     ++updates;
     slots.forEach([&](Slot& slot) {
-      NavMeshAgent* a = slot.agent.get();
-      if (a && slot.crowdIdx >= 0) syncOut(slot, *a, step, dt);
+      if (slot.crowdIdx >= 0 && slot.motion.agent) syncOut(slot, *slot.motion.agent, step, dt);
     });
   }
 
