@@ -50,13 +50,6 @@ namespace {
 constexpr float kBiteRange = 3;         // units of remaining path at which a zombie starts or stops biting
 constexpr float kBarAboveHead = 0.32f;  // m from the head's centre to its health bar, at scale 1
 
-// The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled one.
-const ns::GameObject* mainCamera(const ns::World& world) {
-  if (const ns::Camera* cam = ns::Camera::main(world)) return &cam->gameObject();
-  const ns::Camera* any = world.findObjectOfType<ns::Camera>();
-  return any ? &any->gameObject() : nullptr;
-}
-
 }  // namespace
 
 void ZombieBehaviour::onStart() {
@@ -82,6 +75,20 @@ void ZombieBehaviour::onStart() {
     ns::Animator* body = parent ? parent->getComponent<ns::Animator>() : nullptr;
     if (body) body->speed = 1;
   }
+}
+
+// The camera the player looks through: the enabled camera tagged "MainCamera", else the first enabled
+// one. The main camera found is kept while it stays enabled and tagged, so the search runs once per
+// zombie instead of every frame (a scene has one main camera; with two enabled at once the one kept
+// may be the later of them).
+const ns::GameObject* ZombieBehaviour::viewer() {
+  if (const ns::Camera* kept = camera_.get();
+      kept && kept->isActiveAndEnabled() && kept->gameObject().compareTag("MainCamera"))
+    return &kept->gameObject();
+  camera_ = ns::Camera::main(world());
+  if (const ns::Camera* cam = camera_.get()) return &cam->gameObject();
+  const ns::Camera* any = world().findObjectOfType<ns::Camera>();
+  return any ? &any->gameObject() : nullptr;
 }
 
 void ZombieBehaviour::trigger(const char* name) {
@@ -153,16 +160,48 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
 }
 
 // The bar rides just above the head wherever the animation puts it (a crawler's head is near the
-// ground), after this frame's animation.
+// ground), after this frame's animation, and faces the camera from there when this frame's update
+// asked for it (a running game). Place and turn are written in the frame of the bar's parent, worked
+// out from the parent's position, rotation and scale (no matrix inverse; a parent scaled unevenly
+// takes the general path), and the turn is aimed from the place just worked out, so the bar's own
+// pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
+// left alone.
 void ZombieBehaviour::onLateUpdate() {
+  const bool turn = std::exchange(barTurnDue_, false);
   ns::GameObject* bar = HealthBar.get();
+  if (!bar || !bar->activeSelf() || thisIsHead) return;
+  ns::Transform& barPose = bar->transform();
   const ns::GameObject* head = head_.get();
-  if (!bar || !head || !bar->activeSelf() || thisIsHead) return;
-  const float above = kBarAboveHead * transform().lossyScale().y;
-  bar->transform().setPosition(head->transform().position() + ns::Vec3(0, above, 0));
+  if (!head && !turn) return;
+  const ns::GameObject* holder = bar->parent();
+  ns::Vec3 place;
+  if (head) {
+    const float above = kBarAboveHead * transform().lossyScale().y;
+    place = head->transform().position() + ns::Vec3(0, above, 0);
+  } else {
+    place = barPose.position();
+  }
+  const ns::Quat toLocal = holder ? glm::inverse(holder->transform().rotation()) : ns::Quat(1, 0, 0, 0);
+  if (head) {
+    const ns::Vec3 scale = holder ? holder->transform().lossyScale() : ns::Vec3(1);
+    if (!holder) {
+      barPose.setLocalPosition(place);
+    } else if (scale.x == scale.y && scale.y == scale.z && scale.x != 0) {
+      barPose.setLocalPosition(toLocal * (place - holder->transform().position()) / scale.x);
+    } else {
+      barPose.setPosition(place);
+    }
+  }
+  if (!turn) return;
+  const ns::GameObject* cam = viewer();
+  if (!cam) return;
+  const ns::Vec3 toCamera = cam->transform().position() - place;
+  if (glm::length(toCamera) < 1e-6f) return;
+  barPose.setLocalRotation(toLocal * ns::lookRotation(toCamera, ns::Vec3(0, 1, 0)));
 }
 
 void ZombieBehaviour::onUpdate() {
+  barTurnDue_ = false;
   GameController* gc = GameController::instance.get();
   if (!gc || !gc->isGameStarted || isInCar || thisIsHead) return;
   const float dt = world().time().deltaTime;
@@ -171,19 +210,28 @@ void ZombieBehaviour::onUpdate() {
   if (startAttacking) headForTarget();
   // Paused frames schedule nothing, so no checks pile up while the game stands still.
   if (dt > 0) invoke("CheckAttackDistance", 1);
-  if (ns::GameObject* bar = HealthBar.get())
-    if (const ns::GameObject* cam = mainCamera(world())) bar->transform().lookAt(cam->transform().position());
+  barTurnDue_ = true;
 }
 
+// The target's place is asked for only when it differs from the last one asked for, or the agent has
+// no full path to it (none yet, dropped, warped, still being searched, or one that stops short):
+// asking again for the same place over a valid path slides the path's end onto the point where it
+// already is, while a path that stops short is searched again as before.
 void ZombieBehaviour::headForTarget() {
   ns::NavMeshAgent* agent = myAgent.get();
   if (!agent) return;
+  const ns::Transform* target = nullptr;
   if (attackbehaviourState == AttackBehaviour::attackToVictim) {
     LevelDetails* level = LevelDetails::_instance.get();
-    if (level && level->victim) agent->setDestination(level->victim->transform().position());
+    if (level && level->victim) target = &level->victim->transform();
   } else if (attackbehaviourState == AttackBehaviour::attackToPlayer) {
-    if (CharacterController* player = myPlayer.get()) agent->setDestination(player->transform().position());
+    if (CharacterController* player = myPlayer.get()) target = &player->transform();
   }
+  if (!target) return;
+  const ns::Vec3 at = target->position();
+  if (askedFor_ && *askedFor_ == at && !agent->pathUnreachable() && agent->hasPath() && !agent->pathPending()) return;
+  agent->setDestination(at);
+  askedFor_ = at;
 }
 
 void ZombieBehaviour::CheckAttackDistance() {

@@ -1,6 +1,7 @@
 #pragma once
 // One zombie: animator states, navigation to its target, bites, damage and death.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/ForwardDecls.h"
@@ -53,6 +54,7 @@ class ZombieBehaviour : public ns::Component {
 
  private:
   static ns::GameObject* findHead(ns::GameObject& from);
+  const ns::GameObject* viewer();
   void trigger(const char* name);
   void setAgentSpeed(float s);
   void playDeath();
@@ -70,7 +72,10 @@ class ZombieBehaviour : public ns::Component {
   bool startAttacking = false;
   bool attacked = false;
   ns::Ref<ns::GameObject> blastEffect;
-  ns::Ref<ns::GameObject> head_;  // the first part tagged "Head", which the bar rides above
+  ns::Ref<ns::GameObject> head_;      // the first part tagged "Head", which the bar rides above
+  bool barTurnDue_ = false;           // this frame's update asked for the bar to face the camera
+  std::optional<ns::Vec3> askedFor_;  // the destination last asked of the agent
+  ns::Ref<ns::Camera> camera_;        // the main camera the bar last faced
   static inline const std::array<std::string, 8> deadText = {
       "Excellent Shot.", "Fantastic.", "Awsome.", "Good shot.", "crazy.", "Amazing.", "Marvelous.", "Tricky shot."};
 };

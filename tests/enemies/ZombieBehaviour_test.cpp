@@ -15,6 +15,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UIImage.h"
 #include "player/CharacterController.h"
 #include "support/TestWorld.h"
@@ -353,5 +354,116 @@ TEST(ZombieHealthBar, SitsJustAboveTheHeadOfEveryShippedZombie) {
     EXPECT_LT(bar.y - h.y, 0.6f) << "head at " << h.y << ", bar at " << bar.y;
     EXPECT_LT(glm::length(ns::Vec2(bar.x - h.x, bar.z - h.z)), 0.3f);
   }
+}
+}  // namespace
+
+namespace {
+// A shipped zombie in a started game, under a turned wave scaled evenly or not: at the end of every
+// frame its health bar sits above the head and faces the main camera from there, after the camera
+// moves while the zombie stands still, after the zombie turns under a still camera, while it walks,
+// and as the main camera changes; before the game starts it is not turned.
+TEST(ZombieHealthBar, FacesTheMainCameraAtTheEndOfEachFrame) {
+  struct Case {
+    ZombieAnimations state;
+    ns::Vec3 waveScale;
+  };
+  for (const Case& c : {Case{ZombieAnimations::idle, ns::Vec3(1.3f)}, Case{ZombieAnimations::walk, ns::Vec3(1.3f)},
+                        Case{ZombieAnimations::idle, ns::Vec3(0.9f, 1.3f, 1.1f)}}) {
+    const ZombieAnimations state = c.state;
+    SCOPED_TRACE(testing::Message() << static_cast<int>(state) << " scale " << c.waveScale.x);
+    nstest::TestWorld tw{nstest::gameAssets()};
+    ns::AnimationSystem::install(tw.world);
+    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>());
+    ASSERT_TRUE(nav.build(floor(20), nav.buildSettings()));
+    GameController& game = tw.world.createObject("GameController").addComponent<GameController>();
+    tw.world.createObject("Level").addComponent<LevelDetails>();
+    tw.world.createObject("Player").addComponent<CharacterController>().transform().setPosition({0, 0, 12});
+    ns::GameObject& eye = tw.world.createObject("Eye");
+    eye.addComponent<ns::Camera>();
+    eye.setTag("MainCamera");
+    eye.transform().setPosition({6, 1.7f, -5});
+    ns::GameObject& wave = tw.world.createObject("Wave");
+    wave.transform().setLocalRotation(glm::angleAxis(glm::radians(70.0f), ns::Vec3(0, 1, 0)));
+    wave.transform().setLocalScale(c.waveScale);
+    ns::GameObject& z = tw.world.instantiate(*tw.world.resource("Zombie"), ns::Vec3(0), ns::Quat(1, 0, 0, 0), &wave);
+    ZombieBehaviour& zb = *z.getComponent<ZombieBehaviour>();
+    zb.animationState = state;
+    ASSERT_TRUE(zb.HealthBar);
+    const ns::Transform& bar = zb.HealthBar->transform();
+    tw.frames(5);
+    EXPECT_NEAR(std::abs(glm::dot(bar.localRotation(), ns::Quat(1, 0, 0, 0))), 1, 1e-5f) << "turned before the start";
+
+    game.isGameStarted = true;
+    const ns::Vec3 start = z.transform().position();
+    const ns::Transform& head = z.find("Body/Head")->transform();
+    const auto facesEye = [&](const char* when) {
+      const ns::Vec3 toEye = glm::normalize(eye.transform().position() - bar.position());
+      EXPECT_GT(glm::dot(bar.forward(), toEye), 0.99999f) << when;
+      EXPECT_LT(glm::distance(bar.position(), head.position() + ns::Vec3(0, 0.32f * 1.3f, 0)), 1e-4f)
+          << when << ": 0.32 m above the head at the wave's scale";
+    };
+    for (const ns::Vec3 at : {ns::Vec3(6, 1.7f, -5), ns::Vec3(-8, 3, 4), ns::Vec3(0, 12, 0.5f)}) {
+      eye.transform().setPosition(at);
+      tw.frames(1);
+      facesEye("the frame the camera moved");
+      tw.seconds(0.3f);
+      facesEye("a while after");
+    }
+    z.transform().rotate(ns::Vec3(0, 50, 0));  // as its agent turns it
+    tw.frames(1);
+    facesEye("the frame the zombie turned");
+    if (state == ZombieAnimations::idle) {
+      EXPECT_LT(glm::distance(z.transform().position(), start), 1e-4f) << "the idle zombie stood still";
+    }
+    tw.seconds(6);  // past the 5 s wait the zombie heads for the player
+    EXPECT_GT(glm::distance(z.transform().position(), start), 0.5f);
+    facesEye("after the chase");
+
+    // The camera it faces follows the main camera: another while the main one is off, a new main one.
+    ns::GameObject& other = tw.world.createObject("Other");
+    other.addComponent<ns::Camera>();
+    other.transform().setPosition({-10, 4, 2});
+    const auto faces = [&](const ns::GameObject& cam, const char* when) {
+      const ns::Vec3 to = glm::normalize(cam.transform().position() - bar.position());
+      EXPECT_GT(glm::dot(bar.forward(), to), 0.99999f) << when;
+    };
+    tw.frames(1);
+    faces(eye, "a second, untagged camera");
+    eye.getComponent<ns::Camera>()->setEnabled(false);
+    tw.frames(1);
+    faces(other, "the main camera switched off");
+    eye.getComponent<ns::Camera>()->setEnabled(true);
+    tw.frames(1);
+    faces(eye, "the main camera back on");
+    eye.setTag("Untagged");
+    other.setTag("MainCamera");
+    tw.frames(1);
+    faces(other, "the tag moved to the other camera");
+  }
+}
+
+// A zombie chasing a player who stands still asks its agent again whenever the agent lost the path:
+// after it was dropped, and after the agent was moved elsewhere.
+TEST(ZombieChase, AsksAgainForTheSamePlaceOnceTheAgentLostItsPath) {
+  Mission m;
+  m.game->isGameStarted = true;
+  m.player->transform().setPosition({0, 0, 10});
+  ZombieBehaviour& z = m.zombie({0, 0, -10});
+  ns::NavMeshAgent& agent = *z.gameObject().getComponent<ns::NavMeshAgent>();
+  m.tw.seconds(5.5f);
+  ASSERT_TRUE(agent.destination());
+  EXPECT_NEAR(glm::distance(*agent.destination(), ns::Vec3(0, 0, 10)), 0, 0.3f);
+  agent.resetPath();
+  ASSERT_FALSE(agent.destination());
+  m.tw.frames(1);
+  ASSERT_TRUE(agent.destination()) << "asked again after the path was dropped";
+  EXPECT_NEAR(glm::distance(*agent.destination(), ns::Vec3(0, 0, 10)), 0, 0.3f);
+  ASSERT_TRUE(agent.warp({5, 0, -5}));
+  m.tw.frames(3);
+  EXPECT_TRUE(agent.hasPath()) << "asked again after a warp";
+  m.player->transform().setPosition({-6, 0, 8});
+  m.tw.frames(3);
+  ASSERT_TRUE(agent.destination());
+  EXPECT_NEAR(glm::distance(*agent.destination(), ns::Vec3(-6, 0, 8)), 0, 0.3f) << "follows a player who moved";
 }
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/GameObject.h"
@@ -54,6 +56,7 @@ bool Animator::ready() {
   boundTo_ = c;
   values_.clear();
   state_ = -1;
+  recheck_ = true;
   if (!c) return false;
   for (const AnimatorParam& p : c->params) values_.push_back({p.defaultValue, 0});
   enter(c->defaultState);
@@ -80,35 +83,45 @@ Animator::Value* Animator::param(std::string_view name, ParamType type) {
   return &values_[static_cast<std::size_t>(i)];
 }
 
+// Every parameter write goes through here, so a changed value has the transitions looked at again.
+void Animator::assign(Value& v, float value) {
+  if (v.value == value) return;
+  v.value = value;
+  recheck_ = true;
+}
+
 void Animator::setTrigger(std::string name) {
-  if (Value* v = param(name, ParamType::Trigger)) v->value = 1;
+  if (Value* v = param(name, ParamType::Trigger)) assign(*v, 1);
 }
 void Animator::resetTrigger(std::string name) {
-  if (Value* v = param(name, ParamType::Trigger)) v->value = 0;
+  if (Value* v = param(name, ParamType::Trigger)) assign(*v, 0);
 }
 bool Animator::isTriggerSet(std::string_view name) {
   const Value* v = param(name, ParamType::Trigger);
   return v && v->value != 0;
 }
 void Animator::setBool(const std::string& name, bool value) {
-  if (Value* v = param(name, ParamType::Bool)) v->value = value ? 1.0f : 0.0f;
+  if (Value* v = param(name, ParamType::Bool)) assign(*v, value ? 1.0f : 0.0f);
 }
 bool Animator::getBool(std::string_view name) {
   const Value* v = param(name, ParamType::Bool);
   return v && v->value != 0;
 }
 void Animator::setInteger(const std::string& name, int value) {
-  if (Value* v = param(name, ParamType::Int)) v->value = static_cast<float>(value);
+  if (Value* v = param(name, ParamType::Int)) assign(*v, static_cast<float>(value));
 }
 int Animator::getInteger(std::string_view name) {
   const Value* v = param(name, ParamType::Int);
   return v ? static_cast<int>(v->value) : 0;
 }
 void Animator::setFloat(const std::string& name, float value) {
-  if (Value* v = param(name, ParamType::Float)) v->value = value, v->velocity = 0;
+  if (Value* v = param(name, ParamType::Float)) {
+    assign(*v, value);
+    v->velocity = 0;
+  }
 }
 void Animator::setFloat(const std::string& name, float target, float dampTime, float dt) {
-  if (Value* v = param(name, ParamType::Float)) v->value = smoothDamp(v->value, target, v->velocity, dampTime, dt);
+  if (Value* v = param(name, ParamType::Float)) assign(*v, smoothDamp(v->value, target, v->velocity, dampTime, dt));
 }
 float Animator::getFloat(std::string_view name) {
   const Value* v = param(name, ParamType::Float);
@@ -139,6 +152,7 @@ float Animator::normalizedTime() {
 void Animator::enter(int state) {
   state_ = state;
   stateTime_ = 0;
+  recheck_ = true;
   enteredFrame_ = world().frameCount();
   const AnimatorState& s = boundTo_->states[static_cast<std::size_t>(state)];
   binding_ = {};
@@ -174,11 +188,22 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
   return true;
 }
 
-// Fires the first transition (in file order) out of the current state whose conditions hold.
+// Fires the first transition (in file order) out of the current state whose conditions hold and
+// whose exit time is reached. Nothing can fire before a parameter or the state changes, or before the
+// state reaches the nearest exit time of a transition that was held back only by it (the state's time
+// only grows with a forward speed; going back reaches no new exit time), so the look is skipped then.
 bool Animator::tryTransitions() {
+  const float now = normalizedTime() + kExitSlack;
+  if (!recheck_ && now < heldUntil_) return false;
+  recheck_ = false;
+  heldUntil_ = std::numeric_limits<float>::infinity();
   for (const AnimatorTransition& t : boundTo_->transitions) {
     const bool leaves = t.from == state_ || (t.from < 0 && t.to != state_);
-    if (!leaves || (t.exitTime && normalizedTime() + kExitSlack < *t.exitTime) || !conditionsHold(t)) continue;
+    if (!leaves || !conditionsHold(t)) continue;
+    if (t.exitTime && now < *t.exitTime) {
+      heldUntil_ = std::min(heldUntil_, *t.exitTime);
+      continue;
+    }
     for (const TransitionCondition& c : t.conditions)
       if (boundTo_->params[static_cast<std::size_t>(c.param)].type == ParamType::Trigger)
         values_[static_cast<std::size_t>(c.param)].value = 0;

@@ -3,6 +3,11 @@
 // Ticked by the AnimationSystem in the animate phase with the game frame time. A trigger stays set
 // until a transition that tests it fires; then it is consumed. Unknown parameter names (and calls of
 // the wrong type) are logged once per name and ignored.
+//
+// The transitions are looked at only when one could fire: after a parameter changed, after a state
+// was entered, or once the state has played as far as the nearest exit time that holds a transition
+// whose conditions are met. In between they would give the same answer (nothing fires), so a
+// steady animator costs a comparison a step however many transitions its controller has.
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -56,6 +61,7 @@ class Animator : public Component {
   };
   bool ready();
   Value* param(std::string_view name, ParamType type);
+  void assign(Value& v, float value);
   void enter(int state);
   bool conditionsHold(const AnimatorTransition& t) const;
   bool tryTransitions();
@@ -65,6 +71,8 @@ class Animator : public Component {
   int state_ = -1;
   float stateTime_ = 0;
   long enteredFrame_ = -1;
+  bool recheck_ = true;  // a parameter or the state changed since the transitions were last looked at
+  float heldUntil_ = 0;  // normalized time at which an exit time next lets a held transition fire
   ClipBinding binding_;
   std::unordered_set<std::string> reported_;
   bool registered_ = false;

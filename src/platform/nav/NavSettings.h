@@ -60,8 +60,14 @@ struct CrowdSettings {
   float separationWeight = 2.0f;
   /// New path requests handed to the crowd per update; later ones wait their turn (oldest first).
   int maxPathRequestsPerFrame = 24;
+  /// Crowd updates a second. The crowd runs on the frame its time is due, over the time gathered since
+  /// its last run; on the frames between, each agent's object goes on along the agent's last movement
+  /// (at the climb of its last step) and keeps turning, so it moves every frame. 0 or less: the crowd
+  /// runs every frame. It also runs every frame when frames are longer than its interval, and at least
+  /// every `maxTimeStep`.
+  float updateRate = 30.0f;
   /// Crowd updates per agent's steering turn (velocity choice, avoidance, path shortcuts); the agents
-  /// take turns, and between turns keep their velocity. 3 is 20 Hz steering at 60 frames a second.
+  /// take turns, and between turns keep their velocity. 3 at 30 updates a second is 10 Hz steering.
   int steeringEvery = 3;
   float maxTimeStep = 0.1f;              ///< a longer frame is simulated as this long, so agents do not scatter
   Vec3 searchExtents{2.0f, 4.0f, 2.0f};  ///< half box around a point searched for the nearest mesh
@@ -77,6 +83,7 @@ struct CrowdSettings {
     s.pathOptimizationRange = 30.0f;
     s.separation = true;
     s.maxPathRequestsPerFrame = 1 << 30;
+    s.updateRate = 0;
     s.steeringEvery = 1;
     return s;
   }

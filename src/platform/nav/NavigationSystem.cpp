@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -36,11 +37,30 @@ bool pendingState(unsigned char s) {
 
 Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
 
-Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
+// A turn of at most `degrees`, and the cosine of half of it: the rotations within that turn of a
+// given one are those whose quaternions' dot product with its is at least that (in size).
+struct TurnStep {
+  float degrees = -1;
+  float cosHalf = 1;
+  void set(float d) {
+    if (d == degrees) return;
+    degrees = d;
+    cosHalf = std::cos(0.5f * std::clamp(glm::radians(d), 0.0f, glm::pi<float>()));
+  }
+};
+
+// Turns `from` towards `to` by at most the step; `reached` tells whether it got there.
+Quat rotateTowards(const Quat& from, const Quat& to, const TurnStep& step, bool& reached) {
   const float d = std::min(1.0f, std::abs(glm::dot(from, to)));
-  const float angle = 2.0f * std::acos(d);
-  if (angle < 1e-5f) return to;
-  return glm::slerp(from, to, std::min(1.0f, glm::radians(maxDegrees) / angle));
+  reached = d >= step.cosHalf || d > 1 - 1e-7f;
+  if (reached) return to;
+  return glm::slerp(from, to, glm::radians(step.degrees) / (2.0f * std::acos(d)));
+}
+
+// `v` no longer than `limit`.
+Vec3 clampLength(const Vec3& v, float limit) {
+  const float l = glm::length(v);
+  return l > limit && l > 0 ? v * (limit / l) : v;
 }
 
 double msSince(std::chrono::steady_clock::time_point t0) {
@@ -56,10 +76,28 @@ struct NavigationSystem::Impl {
     int crowdIdx = -1;
     bool hasTarget = false;  // a destination on the mesh was asked for and not dropped
     bool pending = false;    // waiting for its turn in the path-request budget
+    bool retarget = false;   // the destination moved within its polygon; the corridor's end follows at the next run
     dtPolyRef pendingRef = 0;
     Vec3 target{0};             // destination on the mesh
     std::optional<Vec3> asked;  // destination as asked for (kept when unreachable)
-    Vec3 lastPos{0};            // where this system last put the transform
+    // How this system moves the object: on the crowd's runs to the agent's place, on the frames
+    // between along its last step; and how it tells its own moves from game code's.
+    struct Motion {
+      NavMeshAgent* agent = nullptr;  // set while in the crowd (an agent leaves it before it goes)
+      Transform* transform = nullptr;
+      Vec3 shown{0};                  // world position this system last gave the object
+      Vec3 local{0};                  // the local position that was
+      std::uint64_t parentStamp = 0;  // pose stamp of the parent then; 0 for a root object
+      Vec3 followed{0};               // game code's moves of the object since the crowd's last run
+      Vec3 stepFrom{0};               // the agent's place as the crowd's last run began
+      Vec3 drift{0};                  // units/s the object goes on at until the next run
+      Quat facing{1, 0, 0, 0};        // the yaw it turns to, when `turns`
+      Quat turnedTo{1, 0, 0, 0};      // local rotation this system last gave it
+      std::uint64_t turnStamp = 0;    // pose stamp of the parent then
+      bool turns = false;             // moving fast enough to turn
+      bool turned = false;            // faces `facing` (game code did not turn it since)
+    };
+    Motion motion;
     dtCrowdAgentParams applied{};
     mutable long remainingAt = -1;
     mutable float remaining = 0;
@@ -90,8 +128,33 @@ struct NavigationSystem::Impl {
   // One slot per attached agent; its handle also goes stale when the agent leaves the crowd.
   HandlePool<Slot> slots;
   std::vector<int> waiting;  // slots with a path request held back, oldest first
-  long updates = 0;
-  float widestRadius = 0;  // of the agents' radii this update
+  long updates = 0;          // crowd runs
+  long frames = 0;           // navigation frames (moved objects), keys the remaining distances
+  float gathered = 0;        // game time since the crowd's last run
+  float widestRadius = 0;    // of the agents' radii this update
+
+  // World poses of the agents' parents (the zombies of a wave share one), each read once while it
+  // stays the same: a few kept by the parent's address, so agents of several waves do not take turns.
+  struct ParentFrame {
+    std::uint64_t stamp = 0;
+    glm::mat4 toWorld{1}, toLocal{1};
+    Quat rotation{1, 0, 0, 0}, inverse{1, 0, 0, 0};
+  };
+  std::array<ParentFrame, 8> parentFrames;
+  TurnStep turnStep;
+
+  const ParentFrame& frameOf(const Transform& parent) {
+    const std::uint64_t stamp = parent.poseStamp();  // unique in the world to this pose
+    ParentFrame& f = parentFrames[(reinterpret_cast<std::uintptr_t>(&parent) >> 6) % parentFrames.size()];
+    if (stamp != f.stamp) {
+      f.stamp = stamp;
+      f.toWorld = parent.localToWorldMatrix();
+      f.toLocal = glm::inverse(f.toWorld);
+      f.rotation = parent.rotation();
+      f.inverse = glm::inverse(f.rotation);
+    }
+    return f;
+  }
 
   // The mesh of a scene an asynchronous load is preparing, built a few tiles a frame.
   struct Prepared {
@@ -284,8 +347,11 @@ struct NavigationSystem::Impl {
       return;
     }
     slot.offMeshLogged = false;
-    a->transform().setPosition(onMesh);
-    slot.lastPos = a->transform().position();
+    slot.motion = {};
+    slot.motion.agent = a;
+    slot.motion.transform = &a->transform();
+    slot.motion.stepFrom = onMesh;
+    place(slot.motion, onMesh);
     a->handle_ = handleOf(s);
   }
 
@@ -294,8 +360,10 @@ struct NavigationSystem::Impl {
     if (slot.crowdIdx >= 0 && crowd) crowd->removeAgent(slot.crowdIdx);
     if (slot.crowdIdx >= 0) slots.renew(slots.handleAt(std::size_t(s)));
     slot.crowdIdx = -1;
-    slot.hasTarget = slot.pending = false;
+    slot.hasTarget = slot.pending = slot.retarget = false;
     slot.remainingAt = -1;
+    slot.motion.agent = nullptr;
+    slot.motion.drift = slot.motion.followed = Vec3(0);
     if (NavMeshAgent* a = slot.agent.get()) {
       a->handle_ = handleOf(s);
       a->velocity_ = Vec3(0);
@@ -304,7 +372,7 @@ struct NavigationSystem::Impl {
 
   void markUnreachable(Slot& slot, NavMeshAgent& a, const Vec3& target, const char* why) {
     if (slot.crowdIdx >= 0) crowd->resetMoveTarget(slot.crowdIdx);
-    slot.hasTarget = slot.pending = false;
+    slot.hasTarget = slot.pending = slot.retarget = false;
     slot.asked = target;
     slot.remainingAt = -1;
     a.unreachable_ = true;
@@ -330,6 +398,12 @@ struct NavigationSystem::Impl {
       markUnreachable(slot, a, target, "the destination is off the navigation mesh");
       return false;
     }
+    const bool sameSearch = slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                            !ag->partial && ag->targetRef == ref;
+    if (sameSearch && onMesh == slot.target) {  // asked again for the same place (zombies ask every frame)
+      slot.asked = target;
+      return true;
+    }
     if (islandOf(ref) != islandOf(ag->corridor.getFirstPoly())) {
       markUnreachable(slot, a, target, "no path leads there");
       return false;
@@ -338,15 +412,16 @@ struct NavigationSystem::Impl {
     slot.target = onMesh;
     slot.hasTarget = true;
     slot.remainingAt = -1;
-    // A destination that moved within its polygon slides the corridor's end: no new search.
-    if (!slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial && ag->targetRef == ref) {
-      ag->corridor.moveTargetPosition(&onMesh.x, query.get(), &filter);
-      dtVcopy(ag->targetPos, ag->corridor.getTarget());
+    // A destination that moved within its polygon slides the corridor's end at the crowd's next run:
+    // no new search.
+    if (sameSearch) {
+      slot.retarget = true;
       return true;
     }
     slot.pendingRef = ref;
     if (!slot.pending) waiting.push_back(slot.self);
     slot.pending = true;
+    slot.retarget = false;
     return true;
   }
 
@@ -365,9 +440,10 @@ struct NavigationSystem::Impl {
 
   // --- remaining distance -----------------------------------------------------
 
-  float cornerDistance(const dtCrowdAgent& ag, bool& reachesEnd) const {
+  // Along the agent's corners from `from` (where the object is shown).
+  float cornerDistance(const dtCrowdAgent& ag, const Vec3& from, bool& reachesEnd) const {
     float sum = 0;
-    Vec3 prev = toVec(ag.npos);
+    Vec3 prev = from;
     for (int i = 0; i < ag.ncorners; ++i) {
       const Vec3 c = toVec(&ag.cornerVerts[3 * i]);
       sum += glm::distance(prev, c);
@@ -395,17 +471,19 @@ struct NavigationSystem::Impl {
 
   // The path is the agent's corners and then the rest of the corridor from the last corner. The
   // rest only changes when that corner or the corridor behind it does, so it is kept between updates.
+  // Measured from where the object is shown: between the crowd's runs it goes on ahead of the agent.
   float pathDistance(const Slot& slot, const dtCrowdAgent& ag) const {
     bool reachesEnd = false;
-    const float head = cornerDistance(ag, reachesEnd);
+    const Vec3 from = slot.motion.shown;
+    const float head = cornerDistance(ag, from, reachesEnd);
     if (reachesEnd) return head;
     const dtPathCorridor& c = ag.corridor;
-    if (ag.ncorners == 0) return straightLength(toVec(ag.npos), c, 0);
+    if (ag.ncorners == 0) return straightLength(from, c, 0);
     const int last = ag.ncorners - 1;
     const Vec3 corner = toVec(&ag.cornerVerts[3 * last]);
     const dtPolyRef entered = ag.cornerPolys[last];
     const int first = int(std::find(c.getPath(), c.getPath() + c.getPathCount(), entered) - c.getPath());
-    if (first >= c.getPathCount()) return straightLength(toVec(ag.npos), c, 0);
+    if (first >= c.getPathCount()) return straightLength(from, c, 0);
     Slot::Tail key{corner, toVec(c.getTarget()), entered, c.getPathCount() - first};
     if (!(key == slot.tailKey)) {
       slot.tailKey = key;
@@ -422,11 +500,11 @@ struct NavigationSystem::Impl {
       const NavMeshAgent* a = slot.agent.get();
       return a && slot.asked && a->pathUnreachable() ? glm::distance(a->transform().position(), *slot.asked) : kUnknown;
     }
-    if (slot.remainingAt == updates) return slot.remaining;
+    if (slot.remainingAt == frames) return slot.remaining;
     const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
     const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
     slot.remaining = hasPathNow ? pathDistance(slot, ag) : kUnknown;
-    slot.remainingAt = updates;
+    slot.remainingAt = frames;
     return slot.remaining;
   }
 
@@ -442,16 +520,128 @@ struct NavigationSystem::Impl {
     const float accel = std::max(a.acceleration, 0.01f);
     const float brake = top * top / (2 * accel) + a.stoppingDistance + kArriveTolerance;
     bool reachesEnd = false;
-    if (cornerDistance(ag, reachesEnd) > brake && !reachesEnd) return top;  // far: skip the exact distance
+    if (cornerDistance(ag, slot.motion.shown, reachesEnd) > brake && !reachesEnd)
+      return top;  // far: skip the exact distance
     const float left = remaining(slot) - std::max(a.stoppingDistance, 0.0f);
     if (left <= kArriveTolerance) return 0;
     return std::min(top, std::sqrt(2 * accel * left));
   }
 
+  // --- moving the objects -------------------------------------------------------
+
+  // Puts the object at world point `p` and notes what it then holds. Objects share a parent (the
+  // zombies' wave): its pose is read once while it holds still, and a root object is set directly.
+  void place(Slot::Motion& m, const Vec3& p) {
+    Transform& t = *m.transform;
+    m.shown = p;
+    if (const GameObject* parent = t.gameObject().parent()) {
+      const ParentFrame& f = frameOf(parent->transform());
+      t.setLocalPosition(Vec3(f.toLocal * Vec4(p, 1)));
+      m.parentStamp = f.stamp;
+    } else {
+      t.setLocalPosition(p);
+      m.parentStamp = 0;
+    }
+    m.local = t.localPosition();
+  }
+
+  // Turns the object towards `facing` at the agent's angular speed.
+  void turn(Slot::Motion& m, const NavMeshAgent& a, float dt) {
+    if (!a.updateRotation || !m.turns) return;
+    Transform& t = *m.transform;
+    const GameObject* parent = t.gameObject().parent();
+    const ParentFrame* f = parent ? &frameOf(parent->transform()) : nullptr;
+    const std::uint64_t stamp = f ? f->stamp : 0;
+    const Quat local = t.localRotation();
+    if (m.turned && stamp == m.turnStamp && local == m.turnedTo) return;  // faces its movement
+    const Quat from = f ? f->rotation * local : local;
+    turnStep.set(a.angularSpeed * dt);  // the same for most agents of a frame
+    const Quat q = rotateTowards(from, m.facing, turnStep, m.turned);
+    t.setLocalRotation(f ? f->inverse * q : q);
+    m.turnedTo = t.localRotation();
+    m.turnStamp = stamp;
+  }
+
+  enum class Seen { Untouched, Moved, Replaced };
+
+  // What game code did to the object since this system last placed it. A short move is gathered for
+  // the crowd's next run (which moves the agent over the mesh from there) and the object stays where
+  // it was put, at the height this system gives it; a longer one (a teleport) places the agent afresh.
+  Seen observe(Slot& slot, NavMeshAgent& a) {
+    Slot::Motion& m = slot.motion;
+    const Transform& t = *m.transform;
+    const GameObject* parent = t.gameObject().parent();
+    const ParentFrame* f = parent ? &frameOf(parent->transform()) : nullptr;
+    const std::uint64_t stamp = f ? f->stamp : 0;
+    const Vec3 local = t.localPosition();
+    if (stamp == m.parentStamp && local == m.local) return Seen::Untouched;
+    // The world position from the parent's pose: the object's own pose is left for its next reader.
+    const Vec3 pos = f ? Vec3(f->toWorld * Vec4(local, 1)) : local;
+    const Vec3 d = pos - m.shown;
+    m.local = local;
+    m.parentStamp = stamp;
+    if (glm::length(d) <= 1e-4f) return Seen::Untouched;
+    slot.remainingAt = -1;
+    if (glm::length(d) > kFollowLimit) {
+      replace(slot, a);
+      return Seen::Replaced;
+    }
+    m.followed += Vec3(d.x, 0, d.z);
+    m.shown = Vec3(pos.x, m.shown.y, pos.z);
+    return Seen::Moved;
+  }
+
+  // Game code moved the object far: the agent is placed afresh where it is and asks for its path again.
+  void replace(Slot& slot, NavMeshAgent& a) {
+    const std::optional<Vec3> keep = slot.hasTarget ? slot.asked : std::nullopt;
+    const int s = slot.self;
+    leave(s);
+    join(s);
+    if (keep && slot.crowdIdx >= 0) request(slot, a, *keep);
+  }
+
+  // The slot's agent: an agent in the crowd leaves it before it is disabled or destroyed, so its own
+  // pointer holds while it is in; the checked reference is read only for the others.
+  NavMeshAgent* agentOf(const Slot& slot) const {
+    return slot.crowdIdx >= 0 && slot.motion.agent ? slot.motion.agent : slot.agent.get();
+  }
+
+  // A frame without a crowd run: each object goes on along its agent's last step.
+  void advance(float dt) {
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
+      if (!slots.liveAt(i)) continue;
+      Slot& slot = slots[i];
+      Slot::Motion& m = slot.motion;
+      if (slot.crowdIdx < 0 || !m.agent) continue;
+      const Seen seen = observe(slot, *m.agent);
+      if (seen == Seen::Replaced) continue;
+      if (m.drift != Vec3(0) || seen == Seen::Moved) place(m, m.shown + m.drift * dt);
+      turn(m, *m.agent, dt);
+    }
+  }
+
+  // --- the crowd's run ------------------------------------------------------------
+
   void syncIn(Slot& slot, NavMeshAgent& a, bool steers) {
+    if (observe(slot, a) == Seen::Replaced) return;
     dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
-    const Vec3 pos = a.transform().position();
-    if (glm::distance(pos, slot.lastPos) > 1e-4f) followTransform(slot, a, *ag, pos);
+    Slot::Motion& m = slot.motion;
+    if (m.followed != Vec3(0)) {
+      // The crowd moves the agent from where game code put the object: its move over the mesh (at
+      // the end of the run) slides it there, kept on the mesh.
+      ag->npos[0] += m.followed.x;
+      ag->npos[2] += m.followed.z;
+      m.followed = Vec3(0);
+    }
+    m.stepFrom = toVec(ag->npos);
+    if (slot.retarget) {
+      slot.retarget = false;
+      if (slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        ag->corridor.moveTargetPosition(&slot.target.x, query.get(), &filter);
+        dtVcopy(ag->targetPos, ag->corridor.getTarget());
+        slot.remainingAt = -1;
+      }
+    }
     const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a), steers);
     if (p.maxSpeed != slot.applied.maxSpeed || p.maxAcceleration != slot.applied.maxAcceleration ||
         p.radius != slot.applied.radius || p.height != slot.applied.height ||
@@ -461,21 +651,7 @@ struct NavigationSystem::Impl {
     }
   }
 
-  // Game code moved the object: short moves slide the agent over the mesh, long ones re-place it.
-  void followTransform(Slot& slot, NavMeshAgent& a, dtCrowdAgent& ag, const Vec3& pos) {
-    if (glm::distance(pos, slot.lastPos) <= kFollowLimit && ag.corridor.movePosition(&pos.x, query.get(), &filter)) {
-      dtVcopy(ag.npos, ag.corridor.getPos());
-      slot.remainingAt = -1;
-      return;
-    }
-    const std::optional<Vec3> keep = slot.hasTarget ? slot.asked : std::nullopt;
-    const int s = slot.self;
-    leave(s);
-    join(s);
-    if (keep && slot.crowdIdx >= 0) request(slot, a, *keep);
-  }
-
-  void syncOut(Slot& slot, NavMeshAgent& a, float dt) {
+  void syncOut(Slot& slot, NavMeshAgent& a, float step, float dt) {
     const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
     if (slot.hasTarget && !slot.pending) {
       if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED ||
@@ -486,37 +662,65 @@ struct NavigationSystem::Impl {
         slot.unreachableLogged = false;
       }
     }
-    a.transform().setPosition(toVec(ag.npos));
-    slot.lastPos = a.transform().position();
-    a.velocity_ = toVec(ag.vel);
-    const Vec3 flat(ag.vel[0], 0, ag.vel[2]);
-    if (a.updateRotation && glm::length(flat) > kTurnMinSpeed) {
+    Slot::Motion& m = slot.motion;
+    const Vec3 p = toVec(ag.npos);
+    const Vec3 vel = toVec(ag.vel);
+    const Vec3 flat(vel.x, 0, vel.z);
+    // Until the next run the object goes on at this step's movement over the mesh (along a wall,
+    // held back by others), never faster than the agent's velocity (a step that re-placed it is no
+    // movement to go on with) and climbing no steeper than walkable.
+    const Vec3 moved = p - m.stepFrom;
+    const Vec3 across = step > 0 ? clampLength(Vec3(moved.x, 0, moved.z) / step, glm::length(flat)) : Vec3(0);
+    const float reach = glm::length(across);
+    const float climb = step > 0 ? std::clamp(moved.y / step, -reach, reach) : 0.0f;
+    m.drift = Vec3(across.x, climb, across.z);
+    a.velocity_ = vel;
+    m.turns = glm::length(flat) > kTurnMinSpeed;
+    if (m.turns) {
       const Quat want = glm::angleAxis(std::atan2(flat.x, flat.z), Vec3(0, 1, 0));  // yaw only
-      a.transform().setRotation(rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
+      if (want != m.facing) m.turned = false;
+      m.facing = want;
     }
+    place(m, p);
+    turn(m, a, dt);
   }
 
-  void update(float dt) {
-    dt = std::min(dt, crowdSettings.maxTimeStep);
+  // The crowd runs when its interval is due (the frame nearest to it), over the time gathered.
+  bool crowdDue(float dt) const {
+    const float rate = crowdSettings.updateRate;
+    if (!(rate > 0)) return true;
+    const float interval = std::min(1.0f / rate, crowdSettings.maxTimeStep);
+    return gathered + 0.5f * dt >= interval;
+  }
+
+  void update(float frameDt) {
+    const float dt = std::min(frameDt, crowdSettings.maxTimeStep);
+    ++frames;
+    gathered += dt;
+    if (!crowdDue(dt)) {
+      advance(dt);
+      return;
+    }
+    const float step = std::min(gathered, crowdSettings.maxTimeStep);
+    gathered = 0;
     widestRadius = 0;
     slots.forEach([&](Slot& slot) {
-      if (const NavMeshAgent* a = slot.agent.get())
+      if (const NavMeshAgent* a = agentOf(slot))
         widestRadius = std::max(widestRadius, agentParams(crowdSettings, a->radius, a->height, 0, 0).radius);
     });
     for (std::size_t i = 0; i < slots.slotCount(); ++i) {
       Slot& slot = slots[i];
       if (!slots.liveAt(i)) continue;
-      NavMeshAgent* a = slot.agent.get();
+      NavMeshAgent* a = agentOf(slot);
       if (!a) continue;
       if (slot.crowdIdx < 0) join(int(i));
       if (slot.crowdIdx >= 0) syncIn(slot, *a, steersNow(i));
     }
     submitWaiting();
-    crowd->update(dt, nullptr);
+    crowd->update(step, nullptr);
     ++updates;
     slots.forEach([&](Slot& slot) {
-      NavMeshAgent* a = slot.agent.get();
-      if (a && slot.crowdIdx >= 0) syncOut(slot, *a, dt);
+      if (slot.crowdIdx >= 0 && slot.motion.agent) syncOut(slot, *slot.motion.agent, step, dt);
     });
   }
 
@@ -528,6 +732,7 @@ struct NavigationSystem::Impl {
       leave(int(i));
     }
     waiting.clear();
+    gathered = 0;
     crowd = makeCrowd(*mesh, crowdSettings);
     if (!crowd) {
       logSystem(LogLevel::Error, "nav", "the crowd cannot be set up with these settings; agents stand still");
@@ -808,7 +1013,7 @@ void NavigationSystem::resetPath(NavMeshAgent& agent) {
   Impl::Slot* slot = impl_->slotOf(agent);
   if (!slot) return;
   if (slot->crowdIdx >= 0) impl_->crowd->resetMoveTarget(slot->crowdIdx);
-  slot->hasTarget = slot->pending = false;
+  slot->hasTarget = slot->pending = slot->retarget = false;
   slot->asked.reset();
   agent.unreachable_ = false;
 }

@@ -4,9 +4,12 @@
 #include <spdlog/spdlog.h>
 
 #include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/core/GameObject.h"
 #include "support/TestWorld.h"
 
@@ -165,3 +168,101 @@ TEST_F(Animating, UnknownParametersAreLoggedOnceAndIgnored) {
 }
 
 }  // namespace
+
+// Transitions are looked at only when one could fire; these pin the moments it must fire all the
+// same: the frame a condition becomes true after a long steady spell, the frame an exit time passes
+// with nothing else changing, and a trigger set long before a state that tests it is entered.
+struct Waiting : ::testing::Test {
+  Waiting() {
+    ns::AnimationSystem::install(tw.world);
+    const auto j = nlohmann::json::parse(R"({
+      "parameters": [ {"name": "Go", "type": "trigger"}, {"name": "Later", "type": "trigger"},
+                      {"name": "ready", "type": "bool", "default": false}, {"name": "dead", "type": "bool"} ],
+      "states": [ {"name": "Idle"}, {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}, {"name": "Dead"} ],
+      "transitions": [
+        {"from": "any", "to": "Dead", "conditions": [ {"param": "dead", "value": true} ]},
+        {"from": "Idle", "to": "A", "conditions": [ {"param": "Go"} ]},
+        {"from": "A", "to": "B", "exitTime": 0.9, "conditions": [ {"param": "ready", "value": true} ]},
+        {"from": "A", "to": "C", "exitTime": 0.5, "conditions": [ {"param": "ready", "value": true} ]},
+        {"from": "C", "to": "D", "conditions": [ {"param": "Later"} ]},
+        {"from": "B", "to": "Idle", "exitTime": 0.25} ]
+    })");
+    anim = &tw.world.createObject("Zombie").addComponent<ns::Animator>();
+    anim->controller = {"waiting.controller.json",
+                        std::make_shared<const ns::AnimatorController>(ns::AnimatorController::fromJson(j, nullptr))};
+  }
+  // Frames (of 1/60 s) until the state is no longer `from`; -1 if it stays for `limit` frames.
+  int framesToLeave(const char* from, int limit) {
+    for (int i = 1; i <= limit; ++i) {
+      tw.frames(1);
+      if (!anim->isInState(from)) return i;
+    }
+    return -1;
+  }
+  nstest::TestWorld tw;
+  ns::Animator* anim = nullptr;
+};
+
+TEST_F(Waiting, AConditionThatBecomesTrueFiresOnTheNextStep) {
+  tw.frames(200);
+  ASSERT_TRUE(anim->isInState("Idle"));
+  anim->setTrigger("Go");
+  EXPECT_EQ(framesToLeave("Idle", 5), 1);
+  EXPECT_TRUE(anim->isInState("A"));
+  tw.frames(100);  // past both exit times, but not ready
+  ASSERT_TRUE(anim->isInState("A"));
+  anim->setBool("ready", true);  // both exit times are reached: the first in file order fires
+  EXPECT_EQ(framesToLeave("A", 5), 1);
+  EXPECT_TRUE(anim->isInState("B"));
+  tw.frames(100);
+  anim->setBool("dead", true);  // any state, after a long steady spell
+  tw.frames(1);
+  EXPECT_TRUE(anim->isInState("Dead"));
+}
+
+TEST_F(Waiting, AnExitTimeFiresWhenReachedWithNothingElseChanging) {
+  anim->setBool("ready", true);
+  anim->setTrigger("Go");
+  tw.frames(1);
+  ASSERT_TRUE(anim->isInState("A"));
+  // The nearer exit time (C at 0.5) comes first although B is listed first.
+  EXPECT_EQ(framesToLeave("A", 120), 30);
+  EXPECT_TRUE(anim->isInState("C"));
+
+  // Ready only once A has played past C's exit time (but not B's): C fires on the next step.
+  anim->play("A");
+  anim->setBool("ready", false);
+  tw.frames(40);
+  ASSERT_TRUE(anim->isInState("A"));
+  anim->setBool("ready", true);
+  EXPECT_EQ(framesToLeave("A", 5), 1);
+  EXPECT_TRUE(anim->isInState("C"));
+
+  // A transition without conditions leaves when its exit time passes.
+  anim->play("B");  // between frames: the next step is its first
+  EXPECT_EQ(framesToLeave("B", 60), 15);
+  EXPECT_TRUE(anim->isInState("Idle"));
+}
+
+TEST_F(Waiting, AConditionTrueOnlyBeforeTheExitTimeDoesNotFire) {
+  anim->setTrigger("Go");
+  tw.frames(1);
+  anim->setBool("ready", true);
+  tw.frames(10);
+  anim->setBool("ready", false);
+  EXPECT_EQ(framesToLeave("A", 120), -1);
+}
+
+TEST_F(Waiting, ATriggerSetEarlierFiresOnceAStateThatTestsItIsEntered) {
+  anim->setTrigger("Later");  // nothing out of Idle tests it: it stays set
+  tw.frames(50);
+  ASSERT_TRUE(anim->isTriggerSet("Later"));
+  anim->setBool("ready", true);
+  anim->setTrigger("Go");
+  EXPECT_EQ(framesToLeave("Idle", 5), 1);
+  EXPECT_EQ(framesToLeave("A", 60), 30);
+  ASSERT_TRUE(anim->isInState("C"));
+  EXPECT_EQ(framesToLeave("C", 5), 1) << "C -> D tests the trigger set before";
+  EXPECT_TRUE(anim->isInState("D"));
+  EXPECT_FALSE(anim->isTriggerSet("Later"));
+}
