@@ -154,11 +154,11 @@ TEST_F(SyncTest, AZoneMovedAfterTheQueryIsHitExactlyWhereItNowIs) {
   // also turned about its own centre: the faces are still where the ray finds them.
   for (const float z : {0.1f, 0.05f, 0.12f}) {
     SCOPED_TRACE(z);
-    change.fixed = [&] {
+    change.fixed = [&, z] {
       zone.transform().setLocalPosition({0, 0, z});
       zone.transform().setLocalEulerAngles({0, 0, z * 100});  // about the ray's axis: same depth
     };
-    after.update = [&] {
+    after.update = [&, z] {
       here = hitDistance({40, 0, 0}, {0, 0, 1});
       there = hitDistance({40, 0, 4.45f + z}, {0, 0, 1});  // starts 0.05 in front of the near face
     };
@@ -170,6 +170,7 @@ TEST_F(SyncTest, AZoneMovedAfterTheQueryIsHitExactlyWhereItNowIs) {
     zone.transform().setLocalPosition({0, 0, 0.2f});
     zone.transform().setLocalEulerAngles({0, 0, 0});
   };
+  after.update = nullptr;
   frame();
   change.fixed = nullptr;
 
