@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "NavFixture.h"
@@ -261,6 +262,26 @@ TEST(NavMesh, AnAsynchronousLoadBuildsTheMeshOverFramesBeforeTheSwitch) {
   EXPECT_TRUE(zombie->getComponent<ns::NavMeshAgent>()->isOnNavMesh());
 }
 
+// Loads the arena asynchronously in a fresh world whose navigation caches in `cache` (with a timed
+// slice budget when `budget` is set), checks the system with `check` and returns the frames it took.
+template <class Check>
+int framesToLoadArena(const std::filesystem::path& cache, std::optional<double> budget, Check check) {
+  ns::NavMeshBuildSettings s = nstest::smallTiles();
+  s.cacheDir = cache;
+  nstest::TestWorld tw(nstest::fixtures() / "nav");
+  auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(s));
+  tw.world.scenes().setBuildList({"Arena"});
+  if (budget) tw.world.scenes().setSliceBudget(*budget);
+  auto load = tw.world.scenes().loadAsync("Arena");
+  int frames = 0;
+  while (!load->isDone() && frames < 2000) {
+    tw.frames(1);
+    ++frames;
+  }
+  check(nav);
+  return frames;
+}
+
 // A seeded run repeats whatever the cache holds: a load with its mesh cached switches in the same
 // frame as one that builds it.
 TEST(NavMesh, AnAsynchronousLoadTakesAsManyFramesWithAColdCacheAsWithAWarmOne) {
@@ -268,18 +289,10 @@ TEST(NavMesh, AnAsynchronousLoadTakesAsManyFramesWithAColdCacheAsWithAWarmOne) {
   std::filesystem::remove_all(cache);
   int frames[2] = {0, 0};
   for (int run = 0; run < 2; ++run) {
-    ns::NavMeshBuildSettings s = nstest::smallTiles();
-    s.cacheDir = cache;
-    nstest::TestWorld tw(nstest::fixtures() / "nav");
-    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(s));
-    tw.world.scenes().setBuildList({"Arena"});
-    auto load = tw.world.scenes().loadAsync("Arena");
-    while (!load->isDone() && frames[run] < 600) {
-      tw.frames(1);
-      ++frames[run];
-    }
-    ASSERT_TRUE(nav.hasMesh());
-    EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
+    frames[run] = framesToLoadArena(cache, std::nullopt, [&](const ns::NavigationSystem& nav) {
+      ASSERT_TRUE(nav.hasMesh());
+      EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
+    });
   }
   EXPECT_EQ(frames[0], frames[1]);
   std::filesystem::remove_all(cache);
@@ -297,22 +310,13 @@ TEST(NavMesh, TimedSlicesBuildTheSameMeshHalfATileAFrameAndWaitForNoCachedTiles)
   ASSERT_GT(tiles, 3);
   int frames[2] = {0, 0};
   for (int run = 0; run < 2; ++run) {
-    ns::NavMeshBuildSettings s = nstest::smallTiles();
-    s.cacheDir = cache;
-    nstest::TestWorld tw(nstest::fixtures() / "nav");
-    auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(s));
-    tw.world.scenes().setBuildList({"Arena"});
-    tw.world.scenes().setSliceBudget(1e-9);
-    auto load = tw.world.scenes().loadAsync("Arena");
-    while (!load->isDone() && frames[run] < 2000) {
-      tw.frames(1);
-      ++frames[run];
-    }
-    ASSERT_TRUE(nav.hasMesh());
-    EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
-    EXPECT_EQ(nav.lastBuild().tiles, tiles);
-    EXPECT_EQ(nav.lastBuild().polygons, sync.nav.lastBuild().polygons);
-    EXPECT_GT(*nav.pathLength(kSouth, kNorth), 17.0f);
+    frames[run] = framesToLoadArena(cache, 1e-9, [&](const ns::NavigationSystem& nav) {
+      ASSERT_TRUE(nav.hasMesh());
+      EXPECT_EQ(nav.lastBuild().fromCache, run == 1);
+      EXPECT_EQ(nav.lastBuild().tiles, tiles);
+      EXPECT_EQ(nav.lastBuild().polygons, sync.nav.lastBuild().polygons);
+      EXPECT_GT(*nav.pathLength(kSouth, kNorth), 17.0f);
+    });
   }
   // Cells with triangles but nothing walkable take a frame too: at least one a mesh tile.
   EXPECT_GE(frames[0] - frames[1], 2 * tiles) << "two frames a tile, with a cold cache only";
