@@ -27,7 +27,9 @@ struct ColliderShape {
   const std::vector<int>* indices = nullptr;    ///< mesh: three per triangle
 };
 
-class Collider : public Component, public StaticGeometry {
+// Cache-line aligned: the shape fields every physics sync compares (from `isTrigger` on) then share
+// one line.
+class alignas(64) Collider : public Component, public StaticGeometry {
  public:
   /// A trigger volume reports entries and is never hit by rays or pushed against.
   bool isTrigger = false;

@@ -173,7 +173,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     if (b.comp) b.comp->physics_ = nullptr;
   });
   colliders.forEach([&](ColliderSlot& s) {
-    if (s.object) dynamics.removeCollisionObject(s.object.get());
+    if (s.object) removeObject(*s.object);
     if (s.comp) s.comp->physics_ = nullptr;
   });
 }
@@ -386,7 +386,7 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.lastPos = s.comp->transform().position();
   s.lastRot = s.comp->transform().rotation();
   s.posed = true;
-  dynamics.addCollisionObject(obj.get(), group, mask);
+  addObject(*obj, group, mask);
   dynamics.updateSingleAabb(obj.get());  // bounds grown by the contact threshold, as for moved shapes
   s.grown = false;
   s.lazy = group == kGroupStatic;
@@ -398,6 +398,34 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   s.boxLo = obj->getBroadphaseHandle()->m_aabbMin;
   s.boxHi = obj->getBroadphaseHandle()->m_aabbMax;
   s.object = std::move(obj);
+  if (s.body >= 0 && std::find(riders.begin(), riders.end(), slot) == riders.end()) riders.push_back(slot);
+}
+
+// Shapes of no body in the static group (level geometry, a zombie's hit zones) live in the broadphase
+// only, outside the library's list of collision objects: every step walks that list several times
+// (bounds, kinematic state, islands), and such shapes need none of it. They are found through the
+// broadphase by rays, sweeps and pairs like any other.
+void PhysicsWorldImpl::addObject(btCollisionObject& o, int group, int mask) {
+  if (group != kGroupStatic) {
+    dynamics.addCollisionObject(&o, group, mask);
+    return;
+  }
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  o.setBroadphaseHandle(
+      broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, group, mask, &dispatcher));
+}
+
+void PhysicsWorldImpl::removeObject(btCollisionObject& o) {
+  if (o.getWorldArrayIndex() >= 0) {
+    dynamics.removeCollisionObject(&o);
+    return;
+  }
+  if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
+    broadphase.destroyProxy(bp, &dispatcher);
+    o.setBroadphaseHandle(nullptr);
+  }
 }
 
 void PhysicsWorldImpl::detach(int slot) {
@@ -415,8 +443,9 @@ void PhysicsWorldImpl::detach(int slot) {
     b.dirty = true;  // the child order and the mass need rebuilding; queries rebuild first
     dirty = true;
   } else if (s.object) {
-    dynamics.removeCollisionObject(s.object.get());
+    removeObject(*s.object);
     s.object.reset();
+    std::erase(riders, slot);
   }
   s.posePending = false;
   s.inCompound = false;
@@ -484,9 +513,10 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
   const bool posesMoved = includeStatic || dirty || !world || world->watchedPoseChanges() != poseChangesSeen;
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
-    if (colliders.liveAt(i) && !c.inCompound && (includeStatic || !c.restsStatic))
+    if (!c.comp) continue;  // a free slot (its flag sits a few lines further on)
+    if (!c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic, posesMoved);
-    if (includeStatic && colliders.liveAt(i) && c.object) catchUp(*c.object);
+    if (includeStatic && c.object) catchUp(*c.object);
   }
   retiredShapes.clear();
   retiredMeshes.clear();
@@ -507,10 +537,9 @@ void PhysicsWorldImpl::ownMoveSynced(const Collider& c, std::uint64_t changesBef
 
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMoved) {
   ColliderSlot& s = colliders[slot];
-  const GameObject& go = s.comp->gameObject();
   // The object's static flag is read again only after some object's flag changed (sync).
   if (!s.staticKnown) {
-    s.objectStatic = go.isStatic();
+    s.objectStatic = s.comp->gameObject().isStatic();
     s.staticKnown = true;
   }
   // Level geometry never moves; it is looked at once after registration (fields set right after adding).
@@ -522,7 +551,8 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   s.restsStatic = s.objectStatic;
   const bool sameFields = fieldsUnchanged(s);
   if (sameFields && !posesMoved) return;
-  const Transform::Pose& now = go.transform().worldPose();  // position, rotation and scale in one read
+  // position, rotation and scale in one read
+  const Transform::Pose& now = s.comp->gameObject().transform().worldPose();
   if (!sameFields || now.scale != s.key.scale) {
     const Vec3 scale = now.scale;
     const ShapeKey key = keyFor(*s.comp, scale);
@@ -536,7 +566,7 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
     }
     if (!(key == s.key)) {
       if (s.object) {
-        dynamics.removeCollisionObject(s.object.get());
+        removeObject(*s.object);
         s.object.reset();
       }
       if (buildShape(s, scale)) makeStandalone(slot);
@@ -765,10 +795,10 @@ void PhysicsWorldImpl::writeBack() {
     b.writtenRot = t.rotation();
   }
   // Triggers and meshes riding on a dynamic body follow it now, not a step late.
-  for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
-    ColliderSlot& s = colliders[i];
-    if (colliders.liveAt(i) && s.object && s.body >= 0 && !bodies[s.body].kinematic)
-      syncStandalone(static_cast<int>(i), true);
+  for (const int i : riders) {
+    const ColliderSlot& s = colliders[static_cast<std::size_t>(i)];
+    if (colliders.liveAt(static_cast<std::size_t>(i)) && s.object && s.body >= 0 && !bodies[s.body].kinematic)
+      syncStandalone(i, true);
   }
 }
 
@@ -967,13 +997,13 @@ void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
   // Pairs the broadphase already holds were filtered with the old matrix. A new proxy takes the shape's
   // exact box at its library pose: shapes posed lazily take their pose first, and every kept copy of a
   // grown box is dropped (the next move grows it again).
-  auto& objects = impl_->dynamics.getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    impl_->catchUp(*objects[i]);
-    impl_->dynamics.refreshBroadphaseProxy(objects[i]);
-  }
-  impl_->colliders.forEach([](ColliderSlot& c) {
+  impl_->bodies.forEach([&](BodySlot& b) {
+    if (b.inWorld) impl_->dynamics.refreshBroadphaseProxy(b.body.get());
+  });
+  impl_->colliders.forEach([&](ColliderSlot& c) {
     if (!c.object) return;
+    impl_->catchUp(*c.object);
+    impl_->dynamics.refreshBroadphaseProxy(c.object.get());
     c.boxLo = c.object->getBroadphaseHandle()->m_aabbMin;
     c.boxHi = c.object->getBroadphaseHandle()->m_aabbMax;
     c.grown = false;

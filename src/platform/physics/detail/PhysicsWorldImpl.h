@@ -32,61 +32,65 @@ enum Group : int {
 };
 // Which fields make a collider's shape: the engine's own shape components are compared field by
 // field, any other collider through its description.
-enum FieldKind : int { kFieldsDescribed, kFieldsBox, kFieldsSphere, kFieldsCapsule };
+enum FieldKind : unsigned char { kFieldsDescribed, kFieldsBox, kFieldsSphere, kFieldsCapsule };
 // btCollisionObject user index 2: what user index 1 points at.
 enum ObjectKind : int { kKindCollider = 0, kKindBody = 1 };
 }  // namespace physics_detail
 
 /// The scaled dimensions a shape was built from; a change means a rebuild.
 struct ShapeKey {
-  int kind = -1;
+  // The fields a sync compares with the collider's first (ColliderSlot keeps them in its first line).
   Vec3 center{0};
-  Vec3 scale{0};
   Vec3 size{0};
   float radius = 0, height = 0;
   int axis = 0;
+  bool trigger = false;
+  int kind = -1;
+  Vec3 scale{0};
   std::size_t meshVertices = 0, meshIndices = 0;
   const void* meshSource = nullptr;
-  bool trigger = false;
   bool operator==(const ShapeKey&) const = default;
 };
 
-struct ColliderSlot {
-  Collider* comp = nullptr;
-  bool character = false;
-  physics_detail::FieldKind fields = physics_detail::kFieldsDescribed;
-  bool trigger = false;
-  bool mesh = false;
-  int body = -1;  // owning body slot, or -1
-  bool inCompound = false;
-  ShapeKey key;
-  std::unique_ptr<btTriangleMesh> meshData;
-  std::unique_ptr<btCollisionShape> shape;    // null when the description is unusable
-  std::unique_ptr<btCollisionObject> object;  // standalone shapes only
-  Vec3 lastPos{0};
-  Quat lastRot{1, 0, 0, 0};
-  bool posed = false;
-  bool grown = false;        // the broadphase box is the shape's grown by the moving margin (updateBounds)
-  bool settled = false;      // synced once since registration: static objects are left alone from then on
-  bool restsStatic = false;  // settled on a static object: frame syncs pass it by without a look
-  bool staticKnown = false;  // `objectStatic` holds the object's static flag (no flag changed since)
-  bool objectStatic = false;
-  Vec3 velocity{0};  // character movers: the last move's velocity
+// Cache-line aligned, with what every sync reads first: the flags and the compared shape fields fill
+// the first line (a collider whose pose did not move costs the sync that line and its component's),
+// the pose and the grown box's middle most of the second.
+struct alignas(64) ColliderSlot {
+  Collider* comp = nullptr;  // null in a free slot
+  int body = -1;             // owning body slot, or -1
+  physics_detail::FieldKind fields : 8 = physics_detail::kFieldsDescribed;
+  bool character : 1 = false;
+  bool trigger : 1 = false;
+  bool mesh : 1 = false;
+  bool inCompound : 1 = false;
+  bool posed : 1 = false;
+  bool grown : 1 = false;        // the broadphase box is the shape's grown by the moving margin (updateBounds)
+  bool settled : 1 = false;      // synced once since registration: static objects are left alone from then on
+  bool restsStatic : 1 = false;  // settled on a static object: frame syncs pass it by without a look
+  bool staticKnown : 1 = false;  // `objectStatic` holds the object's static flag (no flag changed since)
+  bool objectStatic : 1 = false;
   // Moving shapes of no body (a zombie's hit zones) are posed lazily: while a move keeps the shape
   // inside its grown broadphase box (kept here as `boxLo`..`boxHi`, a copy of the proxy's), the new
-  // pose waits in `pendingPose` and the library object is only written before something tests the
-  // shape itself (a ray, a sweep, a contact pair: PhysicsWorldImpl::catchUp).
-  bool lazy = false;
+  // pose waits and the library object is only written before something tests the shape itself (a
+  // ray, a sweep, a contact pair: PhysicsWorldImpl::catchUp).
+  bool lazy : 1 = false;
   // The waiting pose is the transform's `lastPos`/`lastRot`.
-  mutable bool posePending = false;
-  btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};  // the shape's bounds in its own frame
-  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  mutable bool posePending : 1 = false;
   // A shape whose own-frame bounds are centred on its origin lies, however it is turned, within
   // `reach` of that origin (the contact threshold included): an origin within `slack` of the grown
   // box's middle `boxMid` on every axis leaves the shape inside the box without turning its bounds.
-  bool centred = false;
-  float reach = 0;
+  bool centred : 1 = false;
+  ShapeKey key;
+  Vec3 lastPos{0};
+  Quat lastRot{1, 0, 0, 0};
   Vec3 boxMid{0}, slack{-1};
+  float reach = 0;
+  Vec3 velocity{0};                              // character movers: the last move's velocity
+  btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};  // the shape's bounds in its own frame
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  std::unique_ptr<btTriangleMesh> meshData;
+  std::unique_ptr<btCollisionShape> shape;    // null when the description is unusable
+  std::unique_ptr<btCollisionObject> object;  // standalone shapes only
 };
 
 struct BodySlot {
@@ -202,6 +206,7 @@ struct PhysicsWorldImpl {
   std::uint64_t stepCount = 0;
   HandlePool<ColliderSlot> colliders;
   HandlePool<BodySlot> bodies;
+  std::vector<int> riders;  // standalone shapes that follow a body (triggers, meshes): writeBack poses them
   std::unordered_map<std::uint64_t, std::uint64_t> pairs;  // collider pair -> step last seen touching
   std::uint32_t layerMatrix[32];
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;  // freed once no compound holds them
@@ -213,6 +218,9 @@ struct PhysicsWorldImpl {
   void attach(int slot);
   void detach(int slot);
   void makeStandalone(int slot);
+  /// Into the broadphase (and, but for static-group shapes, the library's object list) and out again.
+  void addObject(btCollisionObject& o, int group, int mask);
+  void removeObject(btCollisionObject& o);
   int findOwnerBody(const Collider& c) const;
   btTransform colliderPose(const ColliderSlot& s) const;
   btTransform colliderPose(const ColliderSlot& s, const Vec3& position, const Quat& rotation) const;
