@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
+#include "platform/physics/detail/CapsuleSweep.h"
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 
 namespace ns {
@@ -57,6 +58,36 @@ struct Reach {
       if (motion[k] >= 0 && ohi[k] < lo[k] - kApart) return true;
     }
     return false;
+  }
+};
+
+btVector3 lower(btVector3 a, const btVector3& b) {
+  a.setMin(b);
+  return a;
+}
+btVector3 upper(btVector3 a, const btVector3& b) {
+  a.setMax(b);
+  return a;
+}
+
+bool boxesMeet(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
+  for (int k = 0; k < 3; ++k)
+    if (alo[k] > bhi[k] || ahi[k] < blo[k]) return false;
+  return true;
+}
+
+// What a move may meet, gathered from the broadphase once per move over the box the move may look
+// into: every shape there but the mover (for the standing-still check, in the tree's order) and those
+// that block it. A sweep, contact test or ray whose box lies inside `lo`..`hi` runs over `blocking`
+// instead of walking the tree again; one that leaves it (after a long push out of an overlap) walks it.
+struct Nearby {
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+  std::vector<const btBroadphaseProxy*> all;
+  std::vector<const btCollisionObject*> blocking;
+  bool covers(const btVector3& blo, const btVector3& bhi) const {
+    for (int k = 0; k < 3; ++k)
+      if (blo[k] < lo[k] || bhi[k] > hi[k]) return false;
+    return true;
   }
 };
 
@@ -136,6 +167,8 @@ struct Sweeper {
   btCollisionObject* self;
   const btConvexShape* capsule;
   const GameObject& owner;
+  const Nearby& near;
+  physics_detail::UprightCapsule shape;
   float skin;
   float minWalkY;  // cos(slope limit)
   float bottom;    // m from the capsule centre down to its lowest point
@@ -154,13 +187,44 @@ struct Sweeper {
     Reach reach = reachAt(from);
     reach.motion = toBt(to - from);
     SweepCallback cb(impl, self, owner, toBt(from), toBt(to), reach);
-    const btQuaternion upright(0, 0, 0, 1);
-    impl.dynamics.convexSweepTest(capsule, btTransform(upright, toBt(from)), btTransform(upright, toBt(to)), cb);
+    const btTransform start(btQuaternion(0, 0, 0, 1), toBt(from)), end(btQuaternion(0, 0, 0, 1), toBt(to));
+    const btVector3 lo = lower(reach.lo, reach.lo + reach.motion), hi = upper(reach.hi, reach.hi + reach.motion);
+    if (near.covers(lo, hi))
+      sweepNear(start, end, lo, hi, reach, cb);
+    else
+      impl.dynamics.convexSweepTest(capsule, start, end, cb);
     if (!cb.hasHit()) return false;
     fraction = cb.m_closestHitFraction;
     normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
     point = toGlm(cb.m_hitPointWorld);
     return true;
+  }
+
+  // The sweep over the gathered shapes: exact for boxes, spheres and upright capsules, the library's
+  // cast for any other shape; the callback sees each hit as the library's sweep would hand it over.
+  void sweepNear(const btTransform& start, const btTransform& end, const btVector3& lo, const btVector3& hi,
+                 const Reach& reach, SweepCallback& cb) const {
+    const btVector3 motion = end.getOrigin() - start.getOrigin();
+    for (const btCollisionObject* o : near.blocking) {
+      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+      if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi) || reach.excludes(*o)) continue;
+      physics_detail::CapsuleHit hit;
+      switch (physics_detail::sweepUprightCapsule(shape, start.getOrigin(), motion, *o->getCollisionShape(),
+                                                  o->getWorldTransform(), hit)) {
+        case physics_detail::SweepOutcome::Unsupported:
+          btCollisionWorld::objectQuerySingle(capsule, start, end, const_cast<btCollisionObject*>(o),
+                                              o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+          break;
+        case physics_detail::SweepOutcome::Hit:
+          if (hit.fraction < cb.m_closestHitFraction) {
+            btCollisionWorld::LocalConvexResult r(o, nullptr, hit.normal, hit.point, hit.fraction);
+            cb.addSingleResult(r, true);
+          }
+          break;
+        case physics_detail::SweepOutcome::Miss:
+          break;
+      }
+    }
   }
 
   // A contact on an edge has a slanted normal; the face behind the contact point decides walkability.
@@ -171,7 +235,17 @@ struct Sweeper {
     into = glm::normalize(into) * 0.02f;
     const btVector3 from = toBt(point + into + Vec3(0, 0.05f, 0)), to = toBt(point + into - Vec3(0, 0.1f, 0));
     GroundRay ray(impl, self, owner, from, to);
-    impl.dynamics.rayTest(from, to, ray);
+    if (near.covers(lower(from, to), upper(from, to))) {
+      const btTransform start(btQuaternion(0, 0, 0, 1), from), end(btQuaternion(0, 0, 0, 1), to);
+      for (const btCollisionObject* o : near.blocking) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lower(from, to), upper(from, to)))
+          btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                          o->getWorldTransform(), ray);
+      }
+    } else {
+      impl.dynamics.rayTest(from, to, ray);
+    }
     return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= minWalkY;
   }
 
@@ -179,11 +253,32 @@ struct Sweeper {
     for (int i = 0; i < 4; ++i) {
       self->setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), toBt(c)));
       PenetrationCallback cb(impl, self, owner, reachAt(c));
-      impl.dynamics.contactTest(self, cb);
+      btVector3 lo, hi;
+      self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+      if (near.covers(lo, hi))
+        contactNear(c, lo, hi, cb);
+      else
+        impl.dynamics.contactTest(self, cb);
       if (cb.deepest <= 0) break;
       c += toGlm(cb.push) * (cb.deepest + kPenetrationSlop);
     }
     return c;
+  }
+
+  // The contact test over the gathered shapes. A pair the exact distance shows apart cannot be pushed
+  // out of, so only overlapping pairs (and shapes of other kinds) go through the library's test.
+  void contactNear(const Vec3& c, const btVector3& lo, const btVector3& hi, PenetrationCallback& cb) const {
+    const Reach reach = reachAt(c);
+    for (const btCollisionObject* o : near.blocking) {
+      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+      if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi) || reach.excludes(*o)) continue;
+      float gap;
+      if (physics_detail::uprightCapsuleDistance(shape, toBt(c), *o->getCollisionShape(), o->getWorldTransform(),
+                                                 gap) &&
+          gap >= 0)
+        continue;
+      impl.dynamics.contactPairTest(self, const_cast<btCollisionObject*>(o), cb);
+    }
   }
 
   void note(const Vec3& n) {
@@ -258,16 +353,30 @@ struct NearCollector final : btBroadphaseAabbCallback {
   const btCollisionObject* self_;
 };
 
-void nearShapes(PhysicsWorldImpl& impl, const btCollisionObject* self, const Vec3& lo, const Vec3& hi,
-                std::vector<std::uintptr_t>& ids, std::vector<Vec3>& boxes) {
-  NearCollector near(impl, self);
-  impl.broadphase.aabbTest(toBt(lo), toBt(hi), near);
-  std::sort(near.found.begin(), near.found.end(), [](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+// Gathers the shapes in `lo`..`hi` (world m) once for the whole move.
+void gather(PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner, const Vec3& lo,
+            const Vec3& hi, Nearby& out) {
+  NearCollector collector(impl, self);
+  out.lo = toBt(lo);
+  out.hi = toBt(hi);
+  impl.broadphase.aabbTest(out.lo, out.hi, collector);
+  out.all = std::move(collector.found);
+  out.blocking.clear();
+  for (const btBroadphaseProxy* p : out.all) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (blocks(impl, *o, self, owner)) out.blocking.push_back(o);
+  }
+}
+
+// What lay near, in address order, with each shape's box and pose: the standing-still check's key.
+void nearShapes(const Nearby& near, std::vector<std::uintptr_t>& ids, std::vector<Vec3>& boxes) {
+  std::vector<const btBroadphaseProxy*> found = near.all;
+  std::sort(found.begin(), found.end(), [](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
     return a->m_clientObject < b->m_clientObject;
   });
   ids.clear();
   boxes.clear();
-  for (const btBroadphaseProxy* p : near.found) {
+  for (const btBroadphaseProxy* p : found) {
     ids.push_back(reinterpret_cast<std::uintptr_t>(p->m_clientObject));
     boxes.push_back(toGlm(p->m_aabbMin));
     boxes.push_back(toGlm(p->m_aabbMax));
@@ -337,19 +446,28 @@ void CharacterMover::move(const Vec3& delta) {
                      Vec3(glm::length(delta) + std::max(stepOffset, 0.0f) + skinWidth + 0.1f);
   // A character standing still asks for the same small fall every step: when nothing near it has
   // changed since the step that left it resting there, that step's result stands.
+  // Every sweep, contact test and ray of the move runs over what one broadphase look finds there.
+  Nearby near;
+  gather(impl, slot->object.get(), gameObject(), start + offset - reach, start + offset + reach, near);
   std::vector<std::uintptr_t> ids;
   std::vector<Vec3> boxes;
   if (rest_.valid && delta == rest_.delta && start == rest_.position && shapeKey() == rest_.shape &&
       offset == rest_.scaledCenter) {
-    nearShapes(impl, slot->object.get(), start + offset - reach, start + offset + reach, ids, boxes);
+    nearShapes(near, ids, boxes);
     if (ids == rest_.ids && boxes == rest_.boxes) {
       velocity_ = Vec3(0);
       slot->velocity = velocity_;
       return;
     }
   }
-  Sweeper s{impl,         slot->object.get(),         capsule,
-            gameObject(), std::max(skinWidth, 1e-4f), std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))),
+  Sweeper s{impl,
+            slot->object.get(),
+            capsule,
+            gameObject(),
+            near,
+            {capsule->getRadius(), capsule->getHalfHeight()},
+            std::max(skinWidth, 1e-4f),
+            std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))),
             halfHeight};
   const Vec3 c = s.recover(start + offset);
   const Vec3 horizontal(delta.x, 0, delta.z);
@@ -372,8 +490,7 @@ void CharacterMover::move(const Vec3& delta) {
     rest_.delta = delta;
     rest_.shape = shapeKey();
     rest_.scaledCenter = offset;
-    if (ids.empty() && boxes.empty())
-      nearShapes(impl, slot->object.get(), start + offset - reach, start + offset + reach, ids, boxes);
+    if (ids.empty() && boxes.empty()) nearShapes(near, ids, boxes);
     rest_.ids = std::move(ids);
     rest_.boxes = std::move(boxes);
   }

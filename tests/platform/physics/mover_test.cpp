@@ -1,4 +1,5 @@
 // The capsule character mover: walls, ground, slopes, steps, velocity and the enabled flag.
+#include <functional>
 #include <glm/gtc/constants.hpp>
 
 #include "PhysicsFixture.h"
@@ -75,6 +76,58 @@ TEST_F(MoverTest, StopsAtTheFaceOfAShapeMovedTowardsIt) {
   walk(m, {0, 0, 5}, 100);
   EXPECT_NEAR(m.transform().position().z, 4.3f - 0.5f, 0.03f);
   EXPECT_TRUE(m.collisionFlags() & CharacterMover::Sides);
+}
+
+// Walking into each kind of obstacle, those swept exactly (boxes turned about up, spheres, upright
+// capsules, other movers) and those left to the library's cast (a box tilted off up, a lying capsule):
+// each stops the capsule a skin's width from the face it meets.
+TEST_F(MoverTest, StopsAtEveryKindOfObstacle) {
+  struct Case {
+    const char* what;
+    float stop;  // z of the capsule's axis at contact
+    std::function<void(GameObject&)> make;
+  };
+  const Case cases[] = {
+      {"upright capsule", 4, [](GameObject& o) { o.addComponent<CapsuleCollider>(); }},
+      {"sphere", 4, [](GameObject& o) { o.addComponent<SphereCollider>(); }},
+      // The vertical edge, core 0.46 * sqrt 2 out, rounded by the library's 0.04 margin.
+      {"box turned 45 degrees about up", 5 - 0.6505f - 0.54f,
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().size = {1, 2, 1};
+         o.transform().setEulerAngles({0, 45, 0});
+       }},
+      {"box tilted about the walking line", 4,  // its face at z 4.5 whatever the roll
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().size = {4, 4, 1};
+         o.transform().setEulerAngles({0, 0, 30});
+       }},
+      {"capsule lying across", 4,
+       [](GameObject& o) {
+         auto& c = o.addComponent<CapsuleCollider>();
+         c.direction = 0;
+         c.height = 4;
+         o.transform().setPosition(o.transform().position() - Vec3(0, 0.5f, 0));  // on the floor
+       }},
+      {"another mover", 4,
+       [](GameObject& o) {
+         o.addComponent<CharacterMover>();
+         o.transform().setPosition(o.transform().position() + Vec3(0, 0.01f, 0));
+       }},
+  };
+  float x = -25;
+  for (const Case& c : cases) {
+    GameObject& o = world().createObject(c.what);
+    o.transform().setPosition({x, 1, 5});
+    c.make(o);
+    CharacterMover& m = character({x, 0, 0});
+    walk(m, {0, 0, 0}, 2);
+    walk(m, {0, 0, 3}, 100);  // 6 m: well into it
+    EXPECT_NEAR(m.transform().position().z, c.stop - m.skinWidth, 0.01f) << c.what;
+    EXPECT_NEAR(m.transform().position().x, x, 0.01f) << c.what;
+    EXPECT_NEAR(m.transform().position().y, 0, 0.03f) << c.what;
+    EXPECT_TRUE(m.collisionFlags() & CharacterMover::Sides) << c.what;
+    x += 10;
+  }
 }
 
 TEST_F(MoverTest, ReportsVelocityOfTheLastMove) {
