@@ -8,7 +8,11 @@ namespace ns {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), transform_(*this), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // Components go first, then the children, while the rest of the object is still whole.
+  components_.clear();
+  children_.clear();
+}
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;

@@ -127,11 +127,12 @@ class GameObject : public Trackable {
   }
   std::unique_ptr<GameObject> detachChild(GameObject& c);
 
+  // The tree links first, then the transform (its stale flag and pose) and the flags every frame
+  // reads: marking a subtree stale or reading a pose up the parent chain touches one line an object.
   World* world_;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
   Transform transform_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  std::string sceneId_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
@@ -140,9 +141,10 @@ class GameObject : public Trackable {
   bool static_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
-  GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  std::string sceneId_;
 };
 
 }  // namespace ns

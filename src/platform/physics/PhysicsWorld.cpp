@@ -307,6 +307,7 @@ PhysicsHandle PhysicsWorldImpl::addCollider(Collider& c) {
   const int i = static_cast<int>(slot.index);
   ColliderSlot& s = colliders[slot.index];
   s.comp = &c;
+  s.transform = &c.transform();
   s.character = c.isCharacter();
   // Exact types only: a derived component may describe its shape from other fields.
   const std::type_info& type = typeid(c);
@@ -552,7 +553,7 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   const bool sameFields = fieldsUnchanged(s);
   if (sameFields && !posesMoved) return;
   // position, rotation and scale in one read
-  const Transform::Pose& now = s.comp->gameObject().transform().worldPose();
+  const Transform::Pose& now = s.transform->worldPose();
   if (!sameFields || now.scale != s.key.scale) {
     const Vec3 scale = now.scale;
     const ShapeKey key = keyFor(*s.comp, scale);

@@ -56,8 +56,9 @@ struct ShapeKey {
 // the first line (a collider whose pose did not move costs the sync that line and its component's),
 // the pose and the grown box's middle most of the second.
 struct alignas(64) ColliderSlot {
-  Collider* comp = nullptr;  // null in a free slot
-  int body = -1;             // owning body slot, or -1
+  Collider* comp = nullptr;              // null in a free slot
+  const Transform* transform = nullptr;  // the collider's object's
+  int body = -1;                         // owning body slot, or -1
   physics_detail::FieldKind fields : 8 = physics_detail::kFieldsDescribed;
   bool character : 1 = false;
   bool trigger : 1 = false;
