@@ -34,7 +34,9 @@ void Transform::markStale() {
   if (stale_) return;  // its subtree is stale already
   stale_ = true;
   if (watched_) ++owner_->world().watchedPoseChanges_;
+  if (!freshChild_) return;  // every child is stale already
   for (const auto& child : owner_->children()) child->transform().markStale();
+  freshChild_ = false;
 }
 
 const Transform* Transform::interpolated() const {
@@ -72,6 +74,7 @@ const Transform::Pose& Transform::recompute() const {
   const Transform* p = parentOf(*this);
   const Pose* up = p ? &p->pose() : nullptr;
   if (up) {
+    p->freshChild_ = true;
     // The parent's matrix times the local one, both affine (bottom row 0 0 0 1): the local matrix's
     // zero row and the product's bottom row are left out, in the order of the full product.
     const glm::mat4& m = up->matrix;

@@ -125,6 +125,10 @@ class Transform {
 
   GameObject* owner_;
   mutable bool stale_ = true;
+  // Some child may be fresh: set when a child recomputes its pose, cleared once marking this subtree
+  // stale has visited the children. Marking skips the children of a transform none of whose children
+  // was read since (a mesh's leaves when nothing draws).
+  mutable bool freshChild_ = false;
   bool watched_ = false;
   mutable Pose pose_;
   std::unique_ptr<Motion> motion_;  // only for transforms moved in fixed steps

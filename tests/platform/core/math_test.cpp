@@ -21,9 +21,9 @@ TEST(Conventions, EulerAnglesTurnTheAxesAsTheWorldExpects) {
   };
   const Case cases[] = {
       {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
-      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},   // positive yaw turns right, seen from above clockwise
-      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},   // positive pitch turns the nose down
-      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},    // roll keeps forward
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},  // positive yaw turns right, seen from above clockwise
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},  // positive pitch turns the nose down
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},   // roll keeps forward
       {{0, -90, 0}, {-1, 0, 0}, {0, 0, 1}},
   };
   nstest::TestWorld tw;
@@ -97,6 +97,26 @@ TEST(Conventions, WorldPosesFollowEveryChangeAboveThem) {
   expectNear(tree->transform().position(), {0, 0, 3});
   tree->adoptDetached(std::move(branch));
   expectNear(b.transform().position(), {1, 0, 3});
+
+  // Siblings read at different times, and a child read under a new parent: each follows every later
+  // change above it, whichever of them was read since.
+  auto& hub = tw.world.createObject("hub");
+  auto& read = tw.world.createObject("read", &hub);
+  auto& unread = tw.world.createObject("unread", &hub);
+  read.transform().setLocalPosition({1, 0, 0});
+  unread.transform().setLocalPosition({0, 1, 0});
+  expectNear(read.transform().position(), {1, 0, 0});
+  hub.transform().setLocalPosition({0, 0, 2});
+  expectNear(hub.transform().position(), {0, 0, 2});  // the parent read, neither child
+  hub.transform().setLocalPosition({0, 0, 4});
+  expectNear(unread.transform().position(), {0, 1, 4});
+  hub.transform().setLocalPosition({0, 0, 6});
+  expectNear(read.transform().position(), {1, 0, 6});
+  expectNear(unread.transform().position(), {0, 1, 6});
+  read.setParent(&top, false);
+  expectNear(read.transform().position(), {8, 0, 0});  // top at (6, 0, 0) scaled 2: local (1, 0, 0) doubled
+  top.transform().setLocalPosition({0, 0, 0});
+  expectNear(read.transform().position(), {2, 0, 0});
 }
 
 // A watcher that read every watched pose knows none changed while the count holds: every change
