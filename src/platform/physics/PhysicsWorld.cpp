@@ -795,8 +795,10 @@ void PhysicsWorldImpl::writeBack() {
     b.writtenPos = t.position();  // read back, so the next sync sees no teleport
     b.writtenRot = t.rotation();
   }
-  // Triggers and meshes riding on a dynamic body follow it now, not a step late.
-  for (const int i : riders) {
+  // Triggers and meshes riding on a dynamic body follow it now, not a step late. A rider whose role
+  // changed is detached and attached again inside the sync, which edits the list: walk a copy.
+  const std::vector<int> following = riders;
+  for (const int i : following) {
     const ColliderSlot& s = colliders[static_cast<std::size_t>(i)];
     if (colliders.liveAt(static_cast<std::size_t>(i)) && s.object && s.body >= 0 && !bodies[s.body].kinematic)
       syncStandalone(i, true);

@@ -169,6 +169,32 @@ TEST_F(PhysicsTest, ChildCollidersJoinAndLeaveTheirBody) {
   EXPECT_FALSE(ray({2, 0, -5}, {0, 0, 1}, hit));
 }
 
+// A trigger riding a falling body goes down with it and meets the floor the body lands on; one made
+// solid during the fall becomes part of the body's shape, and the body lands standing on it.
+TEST_F(PhysicsTest, ATriggerRidingABodyFollowsItAndJoinsItsShapeWhenMadeSolid) {
+  box("Floor", {0, -0.5f, 0}, {20, 1, 20}).setStatic(true);
+  auto fallingWithRider = [&](float x) -> std::pair<GameObject*, BoxCollider*> {
+    GameObject& body = box("Body", {x, 5, 0}, {1, 1, 1});
+    body.addComponent<Rigidbody>().freezeRotation = true;
+    GameObject& rider = world().createObject("Rider", &body);
+    rider.transform().setLocalPosition({0, -1, 0});
+    auto& shape = rider.addComponent<BoxCollider>();
+    shape.isTrigger = true;
+    return {&body, &shape};
+  };
+  auto [staysTrigger, trigger] = fallingWithRider(-3);
+  auto [turnsSolid, solid] = fallingWithRider(3);
+  auto& log = trigger->gameObject().addComponent<nstest::ContactLog>();
+  tw.seconds(0.3f);
+  EXPECT_TRUE(log.triggers.empty()) << "still high above the floor";
+  solid->isTrigger = false;
+  tw.seconds(3);
+  EXPECT_NEAR(staysTrigger->transform().position().y, 0.5f, 0.05f) << "a trigger holds nothing up";
+  ASSERT_FALSE(log.triggers.empty()) << "the trigger came down with its body";
+  EXPECT_EQ(log.triggers.front().other->name(), "Floor");
+  EXPECT_NEAR(turnsSolid->transform().position().y, 1.5f, 0.05f) << "standing on its solid part";
+}
+
 TEST_F(PhysicsTest, StaticCollidersGiveWorldTriangles) {
   GameObject& wall = box("Wall", {10, 0, 0}, {2, 4, 6});
   wall.transform().setEulerAngles({0, 90, 0});
