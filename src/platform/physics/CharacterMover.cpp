@@ -235,11 +235,12 @@ struct Sweeper {
     into = glm::normalize(into) * 0.02f;
     const btVector3 from = toBt(point + into + Vec3(0, 0.05f, 0)), to = toBt(point + into - Vec3(0, 0.1f, 0));
     GroundRay ray(impl, self, owner, from, to);
-    if (near.covers(lower(from, to), upper(from, to))) {
+    const btVector3 lo = lower(from, to), hi = upper(from, to);
+    if (near.covers(lo, hi)) {
       const btTransform start(btQuaternion(0, 0, 0, 1), from), end(btQuaternion(0, 0, 0, 1), to);
       for (const btCollisionObject* o : near.blocking) {
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        if (boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lower(from, to), upper(from, to)))
+        if (boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi))
           btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
                                           o->getWorldTransform(), ray);
       }
