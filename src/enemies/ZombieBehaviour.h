@@ -24,17 +24,49 @@ enum class ZombieAnimations {
 };
 enum class AttackBehaviour { attackToPlayer = 0, attackToVictim = 1, none = 2 };
 
-class ZombieBehaviour : public ns::Component {
+// Laid out for the per-frame passes (a mission runs a thousand of these, whose data does not stay
+// in the cache between passes): the object starts on a cache line; the flags every pass tests fill
+// the rest of the component's first line, the update and the distance check read the next (the
+// agent, the states and speeds, the destination last asked for), the update and the late update
+// share the third (the player, the bar) and the late update alone reads the fourth. What only
+// damage, death or the start reads comes after.
+class alignas(64) ZombieBehaviour : public ns::Component {
+ public:
+  bool isInCar = false;
+  bool thisIsHead = false;
+
+ private:
+  bool barTurnDue_ = false;  // this frame's update asked for the bar to face the camera
+  bool startAttacking = false;
+  bool isDead = false;
+  bool attacked = false;
+  ns::Ref<ns::NavMeshAgent> myAgent;
+
  public:
   ZombieAnimations animationState = ZombieAnimations::idle;
   AttackBehaviour attackbehaviourState = AttackBehaviour::attackToPlayer;
-  float damageValue = 50;
   float walkSpeed = 1;
   float runSpeed = 10;
+
+ private:
+  std::optional<ns::Vec3> askedFor_;  // the destination last asked of the agent
+
+ public:
+  float damageValue = 50;
+
+ private:
+  ns::Ref<CharacterController> myPlayer;
+
+ public:
   ns::Ref<ns::GameObject> HealthBar;
-  bool isInCar = false;
-  bool thisIsHead = false;
   int applyDamageToPlayer = 20;  ///< designer value; the bite deals a fixed amount
+
+ private:
+  float damageValueWhenStart = 50;
+  ns::Ref<ns::GameObject> head_;  // the first part tagged "Head", which the bar rides above
+  ns::Ref<ns::Camera> camera_;    // the main camera the bar last faced
+
+ public:
   inline static int deadIndex = 1;
   inline static int attackIndex = 1;
   inline static int ariseIndex = 1;
@@ -62,20 +94,10 @@ class ZombieBehaviour : public ns::Component {
   void die();
   void burst();
 
-  bool isDead = false;
-  std::string hitZone;  // tag of the collider the last shot hit; empty for other damage
   ns::Ref<ns::Animator> anim;
-  ns::Ref<ns::NavMeshAgent> myAgent;
-  ns::Ref<CharacterController> myPlayer;
   ns::Ref<ns::UIImage> healthFiller;
-  float damageValueWhenStart = 50;
-  bool startAttacking = false;
-  bool attacked = false;
   ns::Ref<ns::GameObject> blastEffect;
-  ns::Ref<ns::GameObject> head_;      // the first part tagged "Head", which the bar rides above
-  bool barTurnDue_ = false;           // this frame's update asked for the bar to face the camera
-  std::optional<ns::Vec3> askedFor_;  // the destination last asked of the agent
-  ns::Ref<ns::Camera> camera_;        // the main camera the bar last faced
+  std::string hitZone;  // tag of the collider the last shot hit; empty for other damage
   static inline const std::array<std::string, 8> deadText = {
       "Excellent Shot.", "Fantastic.", "Awsome.", "Good shot.", "crazy.", "Amazing.", "Marvelous.", "Tricky shot."};
 };

@@ -56,19 +56,13 @@ bool NavMeshAgent::warp(const Vec3& position) {
   return nav && nav->warp(*this, position);
 }
 
+// The distance kept for this navigation frame, or measured now (and kept) by the service.
 float NavMeshAgent::remainingDistance() const {
   NavigationSystem* nav = system();
-  return nav ? nav->remainingDistance(*this) : std::numeric_limits<float>::infinity();
-}
-
-bool NavMeshAgent::hasPath() const {
-  NavigationSystem* nav = system();
-  return nav && nav->hasPath(*this);
-}
-
-bool NavMeshAgent::pathPending() const {
-  NavigationSystem* nav = system();
-  return nav && nav->pathPending(*this);
+  if (!nav) return std::numeric_limits<float>::infinity();
+  remainingAsked_ = true;
+  if (remainingAt_ >= 0 && remainingAt_ == nav->frames_) return remaining_;
+  return nav->remainingDistance(*this);
 }
 
 bool NavMeshAgent::isOnNavMesh() const {

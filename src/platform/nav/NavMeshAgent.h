@@ -8,7 +8,14 @@
 
 namespace ns {
 
-class NavMeshAgent : public Component {
+// Laid out for the per-frame passes: starting on a cache line, the handle fills the rest of the
+// component's first line (which the world's update pass reads anyway), and what the navigation
+// service's pass and the queries read (the scene fields, the velocity, the kept answers) is the next.
+class alignas(64) NavMeshAgent : public Component {
+  NavAgentHandle handle_;
+  mutable NavigationSystem* nav_ = nullptr;  // the world's service, looked up once
+  mutable long remainingAt_ = -1;            // navigation frame `remaining_` was measured in; -1: none
+
  public:
   // Scene fields; changes take effect on the next navigation update.
   float speed = 3.5f;             ///< top speed, units/s
@@ -33,8 +40,8 @@ class NavMeshAgent : public Component {
   /// Distance along the path to the destination, units; infinity without a destination or while
   /// the path is still being searched; the straight-line distance when none reaches the destination.
   float remainingDistance() const;
-  bool hasPath() const;
-  bool pathPending() const;
+  bool hasPath() const { return hasPath_; }
+  bool pathPending() const { return pathPending_; }
   /// The last requested destination is not reachable from here (the agent stands still).
   bool pathUnreachable() const { return unreachable_; }
   /// Units/s, world space.
@@ -53,10 +60,17 @@ class NavMeshAgent : public Component {
   NavigationSystem* system() const;
   void join();
 
-  mutable NavigationSystem* nav_ = nullptr;  // the world's service, looked up once
-  NavAgentHandle handle_;
   Vec3 velocity_{0};
+  // The queries' answers, kept here by the service so a query reads only this component: the path
+  // flags are written wherever they can change (a request, a warp, a reset, joining or leaving the
+  // crowd, each crowd run); the remaining distance is measured once per navigation frame (at the end
+  // of a crowd run's write-back when the agent was asked for it since the last run, else on the first
+  // call) and dropped by anything that changes it.
+  mutable float remaining_ = 0;  // path length measured in navigation frame `remainingAt_`
   bool unreachable_ = false;
+  bool hasPath_ = false;
+  bool pathPending_ = false;
+  mutable bool remainingAsked_ = false;  // asked for since the service's last crowd run
 };
 
 }  // namespace ns

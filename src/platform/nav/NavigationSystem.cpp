@@ -99,8 +99,6 @@ struct NavigationSystem::Impl {
     };
     Motion motion;
     dtCrowdAgentParams applied{};
-    mutable long remainingAt = -1;
-    mutable float remaining = 0;
     struct Tail {
       Vec3 from{0};
       Vec3 to{0};
@@ -301,6 +299,16 @@ struct NavigationSystem::Impl {
   const Slot* slotOf(const NavMeshAgent& a) const { return const_cast<Impl*>(this)->slotOf(a); }
   NavAgentHandle handleOf(int s) const { return {s, slots.handleAt(std::size_t(s)).generation}; }
 
+  // Writes the path flags the agent's queries return: called wherever the slot's destination, its
+  // place in the crowd or the crowd agent's target state may have changed.
+  void publish(const Slot& slot, NavMeshAgent& a) const {
+    const dtCrowdAgent* ag = slot.hasTarget && slot.crowdIdx >= 0 ? crowd->getAgent(slot.crowdIdx) : nullptr;
+    a.hasPath_ = ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+    a.pathPending_ = ag && (slot.pending || pendingState(ag->targetState));
+  }
+  // The agent's kept remaining distance no longer holds.
+  static void forget(const NavMeshAgent& a) { a.remainingAt_ = -1; }
+
   // Steering (the choice of velocity with avoidance, and the path's shortcuts) is each agent's turn once
   // in `steeringEvery` updates, the agents taking turns by slot. Between its turns an agent keeps its
   // velocity (no acceleration) while the crowd still moves it, keeps it on the mesh and out of the
@@ -353,6 +361,7 @@ struct NavigationSystem::Impl {
     slot.motion.stepFrom = onMesh;
     place(slot.motion, onMesh);
     a->handle_ = handleOf(s);
+    publish(slot, *a);
   }
 
   void leave(int s) {
@@ -361,12 +370,13 @@ struct NavigationSystem::Impl {
     if (slot.crowdIdx >= 0) slots.renew(slots.handleAt(std::size_t(s)));
     slot.crowdIdx = -1;
     slot.hasTarget = slot.pending = slot.retarget = false;
-    slot.remainingAt = -1;
     slot.motion.agent = nullptr;
     slot.motion.drift = slot.motion.followed = Vec3(0);
     if (NavMeshAgent* a = slot.agent.get()) {
       a->handle_ = handleOf(s);
       a->velocity_ = Vec3(0);
+      forget(*a);
+      publish(slot, *a);
     }
   }
 
@@ -374,7 +384,8 @@ struct NavigationSystem::Impl {
     if (slot.crowdIdx >= 0) crowd->resetMoveTarget(slot.crowdIdx);
     slot.hasTarget = slot.pending = slot.retarget = false;
     slot.asked = target;
-    slot.remainingAt = -1;
+    forget(a);
+    publish(slot, a);
     a.unreachable_ = true;
     if (!slot.unreachableLogged)
       a.logWarn("cannot reach ({:.2f}, {:.2f}, {:.2f}): {}; it stands still", target.x, target.y, target.z, why);
@@ -411,7 +422,7 @@ struct NavigationSystem::Impl {
     slot.asked = target;
     slot.target = onMesh;
     slot.hasTarget = true;
-    slot.remainingAt = -1;
+    forget(a);
     // A destination that moved within its polygon slides the corridor's end at the crowd's next run:
     // no new search.
     if (sameSearch) {
@@ -422,6 +433,7 @@ struct NavigationSystem::Impl {
     if (!slot.pending) waiting.push_back(slot.self);
     slot.pending = true;
     slot.retarget = false;
+    publish(slot, a);
     return true;
   }
 
@@ -494,18 +506,27 @@ struct NavigationSystem::Impl {
 
   // No destination, or a path still being searched, is no distance at all: a caller that tests
   // "within range" must not read arrival before there is a path.
-  float remaining(const Slot& slot) const {
+  // Along a path the distance is measured once a navigation frame and kept in the agent (until
+  // something changes it); without one it follows the object.
+  float remaining(const Slot& slot, const NavMeshAgent& a) const {
     constexpr float kUnknown = std::numeric_limits<float>::infinity();
-    if (slot.crowdIdx < 0 || !slot.hasTarget) {
-      const NavMeshAgent* a = slot.agent.get();
-      return a && slot.asked && a->pathUnreachable() ? glm::distance(a->transform().position(), *slot.asked) : kUnknown;
-    }
-    if (slot.remainingAt == frames) return slot.remaining;
+    if (slot.crowdIdx < 0 || !slot.hasTarget)
+      return slot.asked && a.pathUnreachable() ? glm::distance(a.transform().position(), *slot.asked) : kUnknown;
+    if (a.remainingAt_ == frames) return a.remaining_;
     const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
     const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
-    slot.remaining = hasPathNow ? pathDistance(slot, ag) : kUnknown;
-    slot.remainingAt = frames;
-    return slot.remaining;
+    a.remaining_ = hasPathNow ? pathDistance(slot, ag) : kUnknown;
+    a.remainingAt_ = frames;
+    return a.remaining_;
+  }
+
+  // An agent asked for its remaining distance since the last crowd run has it measured at the end
+  // of this run's write-back, while its slot and crowd agent are at hand (the frames between runs
+  // read neither): what its next query would measure, as nothing but game code's own calls (which
+  // drop it) comes in between.
+  void measureIfAsked(const Slot& slot, const NavMeshAgent& a) const {
+    if (!std::exchange(a.remainingAsked_, false)) return;
+    if (slot.crowdIdx >= 0 && slot.hasTarget) remaining(slot, a);
   }
 
   // --- the update ---------------------------------------------------------------
@@ -522,7 +543,7 @@ struct NavigationSystem::Impl {
     bool reachesEnd = false;
     if (cornerDistance(ag, slot.motion.shown, reachesEnd) > brake && !reachesEnd)
       return top;  // far: skip the exact distance
-    const float left = remaining(slot) - std::max(a.stoppingDistance, 0.0f);
+    const float left = remaining(slot, a) - std::max(a.stoppingDistance, 0.0f);
     if (left <= kArriveTolerance) return 0;
     return std::min(top, std::sqrt(2 * accel * left));
   }
@@ -581,7 +602,7 @@ struct NavigationSystem::Impl {
     m.local = local;
     m.parentStamp = stamp;
     if (glm::length(d) <= 1e-4f) return Seen::Untouched;
-    slot.remainingAt = -1;
+    forget(a);
     if (glm::length(d) > kFollowLimit) {
       replace(slot, a);
       return Seen::Replaced;
@@ -639,7 +660,7 @@ struct NavigationSystem::Impl {
       if (slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
         ag->corridor.moveTargetPosition(&slot.target.x, query.get(), &filter);
         dtVcopy(ag->targetPos, ag->corridor.getTarget());
-        slot.remainingAt = -1;
+        forget(a);
       }
     }
     const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a), steers);
@@ -662,6 +683,7 @@ struct NavigationSystem::Impl {
         slot.unreachableLogged = false;
       }
     }
+    publish(slot, a);
     Slot::Motion& m = slot.motion;
     const Vec3 p = toVec(ag.npos);
     const Vec3 vel = toVec(ag.vel);
@@ -683,6 +705,7 @@ struct NavigationSystem::Impl {
     }
     place(m, p);
     turn(m, a, dt);
+    measureIfAsked(slot, a);
   }
 
   // The crowd runs when its interval is due (the frame nearest to it), over the time gathered.
@@ -758,6 +781,8 @@ NavigationSystem::~NavigationSystem() {
     if (NavMeshAgent* a = slot.agent.get()) {
       a->handle_ = {};
       a->nav_ = nullptr;
+      a->hasPath_ = a->pathPending_ = false;
+      Impl::forget(*a);
     }
   });
 }
@@ -955,6 +980,7 @@ int NavigationSystem::agentCount() const {
 void NavigationSystem::animate(World&, float dt) {
   // Time scale 0 gives dt 0: the crowd stands still.
   if (impl_->crowd && dt > 0) impl_->update(dt);
+  frames_ = impl_->frames;
 }
 
 void NavigationSystem::sceneLoaded(World& world, const std::string& sceneName) {
@@ -1016,6 +1042,8 @@ void NavigationSystem::resetPath(NavMeshAgent& agent) {
   slot->hasTarget = slot->pending = slot->retarget = false;
   slot->asked.reset();
   agent.unreachable_ = false;
+  Impl::forget(agent);
+  impl_->publish(*slot, agent);
 }
 
 bool NavigationSystem::warp(NavMeshAgent& agent, const Vec3& position) {
@@ -1037,19 +1065,7 @@ std::optional<Vec3> NavigationSystem::destination(const NavMeshAgent& agent) con
 
 float NavigationSystem::remainingDistance(const NavMeshAgent& agent) const {
   const Impl::Slot* slot = impl_->slotOf(agent);
-  return slot ? impl_->remaining(*slot) : std::numeric_limits<float>::infinity();
-}
-
-bool NavigationSystem::hasPath(const NavMeshAgent& agent) const {
-  const Impl::Slot* slot = impl_->slotOf(agent);
-  if (!slot || !slot->hasTarget || slot->crowdIdx < 0) return false;
-  return impl_->crowd->getAgent(slot->crowdIdx)->targetState == DT_CROWDAGENT_TARGET_VALID;
-}
-
-bool NavigationSystem::pathPending(const NavMeshAgent& agent) const {
-  const Impl::Slot* slot = impl_->slotOf(agent);
-  if (!slot || !slot->hasTarget || slot->crowdIdx < 0) return false;
-  return slot->pending || pendingState(impl_->crowd->getAgent(slot->crowdIdx)->targetState);
+  return slot ? impl_->remaining(*slot, agent) : std::numeric_limits<float>::infinity();
 }
 
 }  // namespace ns

@@ -91,11 +91,10 @@ class NavigationSystem : public System {
   bool warp(NavMeshAgent& agent, const Vec3& position);
   std::optional<Vec3> destination(const NavMeshAgent& agent) const;
   float remainingDistance(const NavMeshAgent& agent) const;
-  bool hasPath(const NavMeshAgent& agent) const;
-  bool pathPending(const NavMeshAgent& agent) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  long frames_ = 0;  // navigation frames run (the crowd's count, kept here for the agents' queries)
 };
 
 }  // namespace ns

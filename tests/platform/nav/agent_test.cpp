@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
+#include <vector>
 
 #include "NavFixture.h"
 
@@ -197,6 +200,99 @@ TEST_F(Agents, FollowSpeedChangesStopsAndOutsideMoves) {
   EXPECT_FALSE(a.hasPath());
   w.tw.frames(1);
   EXPECT_NEAR(flatDistance(a.transform().position(), {10, 0, -10}), 0.0f, 1e-3f);
+}
+
+// The agent keeps its query answers; every call game code can make between frames must see them
+// follow at once, and none may survive a change.
+TEST_F(Agents, KeptAnswersFollowEveryChangeWithinTheFrame) {
+  ASSERT_TRUE(w.build());
+  ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+  const auto answers = [&] { return std::tuple(a.hasPath(), a.pathPending(), a.remainingDistance()); };
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(answers(), std::tuple(false, false, inf)) << "before any destination";
+
+  ASSERT_TRUE(a.setDestination({-12, 0, 10}));
+  EXPECT_EQ(answers(), std::tuple(false, true, inf)) << "asked for, before the crowd's first run";
+  w.tw.frames(2);
+  ASSERT_TRUE(a.hasPath());
+  EXPECT_FALSE(a.pathPending());
+  EXPECT_NEAR(a.remainingDistance(), 20.0f, 0.2f);
+  EXPECT_EQ(a.remainingDistance(), a.remainingDistance()) << "kept within the frame";
+
+  // A new destination elsewhere drops the kept distance at once: a path is searched again.
+  ASSERT_TRUE(a.setDestination({10, 0, 10}));
+  EXPECT_TRUE(a.pathPending());
+  EXPECT_EQ(a.remainingDistance(), inf);
+  w.tw.frames(3);
+  ASSERT_TRUE(a.hasPath());
+  const float along = a.remainingDistance();
+  EXPECT_NEAR(along, *w.nav.pathLength(a.transform().position(), {10, 0, 10}), 0.3f);
+
+  // Stopped: the path and its distance stay, frame after frame.
+  a.isStopped = true;
+  w.tw.seconds(1);
+  const float held = a.remainingDistance();
+  w.tw.frames(5);
+  EXPECT_TRUE(a.hasPath());
+  EXPECT_FLOAT_EQ(a.remainingDistance(), held);
+  a.isStopped = false;
+
+  a.resetPath();
+  EXPECT_EQ(answers(), std::tuple(false, false, inf)) << "after a reset in the same frame";
+  ASSERT_TRUE(a.setDestination({10, 0, 10}));
+  w.tw.frames(3);
+  ASSERT_TRUE(std::isfinite(a.remainingDistance()));
+  ASSERT_TRUE(a.warp({12, 0, -12}));
+  EXPECT_EQ(answers(), std::tuple(false, false, inf)) << "after a warp in the same frame";
+
+  // Off the mesh the distance is the straight line from wherever the object now is.
+  ns::NavMeshAgent& off = w.agentAt({100, 0, 100}, "Off");
+  EXPECT_FALSE(off.setDestination({0, 0, -10}));
+  EXPECT_FALSE(off.hasPath());
+  EXPECT_FALSE(off.pathPending());
+  EXPECT_NEAR(off.remainingDistance(), glm::distance(ns::Vec3(100, 0, 100), ns::Vec3(0, 0, -10)), 1e-3f);
+  off.transform().setPosition({0, 0, 100});
+  EXPECT_NEAR(off.remainingDistance(), 110.0f, 1e-3f) << "follows the object, not a kept value";
+
+  ASSERT_TRUE(a.setDestination({-12, 0, 10}));
+  w.tw.frames(3);
+  ASSERT_TRUE(a.hasPath());
+  a.setEnabled(false);
+  EXPECT_EQ(answers(), std::tuple(false, false, inf)) << "a disabled agent";
+}
+
+// The distance measured at the end of a crowd run for an agent asked every frame is, to the bit,
+// what an agent asked only now and then measures when asked: two worlds run the same chase (a
+// target moved every tenth frame, a stop, a nudge by game code), one asking every frame.
+TEST(AgentAnswers, KeptDistancesEqualThoseMeasuredWhenAsked) {
+  constexpr int kFrames = 60 * 8;
+  const auto run = [](bool everyFrame) {
+    NavWorld w;
+    w.floor();
+    w.wall();
+    EXPECT_TRUE(w.build());
+    ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+    std::vector<float> seen;
+    for (int f = 0; f < kFrames; ++f) {
+      const float t = float(f) / 60.0f;
+      if (f % 10 == 0) a.setDestination({8 * std::sin(t), 0, 9});
+      if (f == 200) a.isStopped = true;
+      if (f == 230) a.isStopped = false;
+      if (f == 300) a.transform().translate({0.3f, 0, 0}, ns::Space::World);
+      const float d = everyFrame || f % 7 == 0 ? a.remainingDistance() : 0.0f;
+      if (f % 7 == 0) seen.push_back(d);
+      w.tw.frames(1);
+    }
+    return seen;
+  };
+  const std::vector<float> asked = run(true), now = run(false);
+  ASSERT_EQ(asked.size(), now.size());
+  int finite = 0;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(asked[i], now[i]) << "frame " << i * 7;
+    finite += std::isfinite(now[i]) ? 1 : 0;
+  }
+  EXPECT_GT(finite, int(asked.size()) / 2);
 }
 
 }  // namespace
