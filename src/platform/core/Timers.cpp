@@ -7,18 +7,75 @@
 
 namespace ns {
 
+std::size_t Timers::home(const Component* target) const {
+  // Components are at least 8-byte aligned; the multiply spreads the rest over the table.
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target) >> 3);
+  return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull) & (index_.size() - 1);
+}
+
+std::size_t Timers::find(const Component* target, const OpInfo* op) const {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t i = home(target);
+  while (index_[i].target && !(index_[i].target == target && index_[i].op == op)) i = (i + 1) & mask;
+  return i;
+}
+
+void Timers::insert(const Index& entry) {
+  if (2 * (indexed_ + 1) > index_.size()) {
+    std::vector<Index> old(std::max<std::size_t>(16, 2 * index_.size()));
+    old.swap(index_);
+    indexed_ = 0;
+    for (const Index& e : old)
+      if (e.target) insert(e);
+  }
+  index_[find(entry.target, entry.op)] = entry;
+  ++indexed_;
+}
+
+void Timers::erase(std::size_t at) {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t hole = at;
+  for (std::size_t i = (at + 1) & mask; index_[i].target; i = (i + 1) & mask) {
+    // An entry may fill the hole when its home does not lie in (hole, i] going round.
+    const std::size_t h = home(index_[i].target);
+    if (((i - h) & mask) >= ((i - hole) & mask)) {
+      index_[hole] = index_[i];
+      hole = i;
+    }
+  }
+  index_[hole] = {};
+  --indexed_;
+}
+
+template <class F>
+void Timers::forEachOf(const Component& target, F&& f) const {
+  if (index_.empty()) return;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = home(&target); index_[i].target; i = (i + 1) & mask)
+    if (index_[i].target == &target) f(i);
+}
+
+Handle Timers::stateFor(Component& target, const OpInfo& op) {
+  if (!index_.empty()) {
+    const Index& at = index_[find(&target, &op)];
+    if (at.target) return at.state;
+  }
+  const Handle h = states_.add({&target, &op, 0});
+  insert({&target, &op, h});
+  return h;
+}
+
 const Timers::OpState* Timers::findByName(const Component& key, std::string_view name) const {
-  auto it = byTarget_.find(&key);
-  if (it == byTarget_.end()) return nullptr;
-  for (const Handle h : it->second)
-    if (const OpState* s = states_.get(h); s && s->op->name == name && s->count > 0) return s;
-  return nullptr;
+  const OpState* found = nullptr;
+  forEachOf(key, [&](std::size_t i) {
+    const OpState* s = states_.get(index_[i].state);
+    if (!found && s && s->op->name == name && s->count > 0) found = s;
+  });
+  return found;
 }
 
 void Timers::schedule(Component& target, const OpInfo& op, float due, float interval) {
-  std::vector<Handle>& handles = byTarget_[&target];
-  auto found = std::find_if(handles.begin(), handles.end(), [&](Handle h) { return states_.get(h)->op == &op; });
-  const Handle h = found != handles.end() ? *found : handles.emplace_back(states_.add({&target, &op, 0}));
+  const Handle h = stateFor(target, op);
   ++states_.get(h)->count;
   ++pending_;
   push({due, nextOrder_++, h, interval});
@@ -66,25 +123,28 @@ Timers::Entry Timers::take(int from) {
 }
 
 void Timers::cancel(const Component& target, std::string_view opName) {
-  auto it = byTarget_.find(&target);
-  if (it == byTarget_.end()) return;
-  for (Handle& h : it->second) {
-    OpState* s = states_.get(h);
-    if (s->op->name != opName) continue;
+  forEachOf(target, [&](std::size_t i) {
+    Index& e = index_[i];
+    OpState* s = states_.get(e.state);
+    if (s->op->name != opName) return;
     pending_ -= s->count;
     s->count = 0;
-    h = states_.renew(h);  // every queued call of it is now stale
-  }
+    e.state = states_.renew(e.state);  // every queued call of it is now stale
+  });
 }
 
 void Timers::cancelAll(const Component& target) {
-  auto it = byTarget_.find(&target);
-  if (it == byTarget_.end()) return;
-  for (const Handle h : it->second) {
-    pending_ -= states_.get(h)->count;
-    states_.remove(h);  // queued calls find no state and are skipped
+  if (index_.empty()) return;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = home(&target); index_[i].target;) {
+    if (index_[i].target != &target) {
+      i = (i + 1) & mask;
+      continue;
+    }
+    pending_ -= states_.get(index_[i].state)->count;
+    states_.remove(index_[i].state);  // queued calls find no state and are skipped
+    erase(i);                         // an entry moved back into place i is looked at next
   }
-  byTarget_.erase(it);
 }
 
 bool Timers::pending(const Component& target, std::string_view opName) const {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/HandlePool.h"
@@ -41,6 +40,24 @@ class Timers {
     float interval;
   };
   static bool later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
+  // Where each state is found: an open-addressing table hashed on the component alone, so the
+  // states of one component lie together (found by a scan from its home slot to the next free one)
+  // and asking for a call reads one or two lines of it instead of a node, a list and every state of
+  // the component. Capacity a power of two, at most half full.
+  struct Index {
+    const Component* target = nullptr;  // null: a free place
+    const OpInfo* op = nullptr;
+    Handle state;
+  };
+  std::size_t home(const Component* target) const;
+  /// The place of `target`'s state for `op`, or of the free place that ends its scan.
+  std::size_t find(const Component* target, const OpInfo* op) const;
+  Handle stateFor(Component& target, const OpInfo& op);
+  void insert(const Index& entry);
+  /// Frees place `at`, moving back the entries after it that the hole would cut off from home.
+  void erase(std::size_t at);
+  template <class F>
+  void forEachOf(const Component& target, F&& f) const;  // f(place) for each of the target's places
   const OpState* findByName(const Component& key, std::string_view name) const;
   void settle(const Entry& e);  // one pending call of `e` is over
   void push(const Entry& e);
@@ -59,7 +76,8 @@ class Timers {
   std::uint64_t nextOrder_ = 0;
   std::size_t pending_ = 0;
   HandlePool<OpState> states_;
-  std::unordered_map<const Component*, std::vector<Handle>> byTarget_;
+  std::vector<Index> index_;
+  std::size_t indexed_ = 0;  // places in use
 };
 
 }  // namespace ns

@@ -289,12 +289,13 @@ struct NavigationSystem::Impl {
 
   // --- agents in the crowd --------------------------------------------------
 
+  // An agent in the crowd is named by its slot's own pointer (it leaves the crowd before it is
+  // disabled or destroyed), so its queries need not read the checked reference's liveness.
   Slot* slotOf(const NavMeshAgent& a) {
     const int s = a.handle_.slot;
-    return s >= 0 && s < int(slots.slotCount()) && slots.liveAt(std::size_t(s)) &&
-                   slots[std::size_t(s)].agent.get() == &a
-               ? &slots[std::size_t(s)]
-               : nullptr;
+    if (s < 0 || s >= int(slots.slotCount()) || !slots.liveAt(std::size_t(s))) return nullptr;
+    Slot& slot = slots[std::size_t(s)];
+    return slot.motion.agent == &a || slot.agent.get() == &a ? &slot : nullptr;
   }
   const Slot* slotOf(const NavMeshAgent& a) const { return const_cast<Impl*>(this)->slotOf(a); }
   NavAgentHandle handleOf(int s) const { return {s, slots.handleAt(std::size_t(s)).generation}; }
@@ -422,13 +423,14 @@ struct NavigationSystem::Impl {
     slot.asked = target;
     slot.target = onMesh;
     slot.hasTarget = true;
-    forget(a);
     // A destination that moved within its polygon slides the corridor's end at the crowd's next run:
-    // no new search.
+    // no new search. Until then the path and its length are what they were, so the kept distance
+    // stays.
     if (sameSearch) {
       slot.retarget = true;
       return true;
     }
+    forget(a);
     slot.pendingRef = ref;
     if (!slot.pending) waiting.push_back(slot.self);
     slot.pending = true;

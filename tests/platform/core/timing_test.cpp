@@ -86,6 +86,44 @@ TEST_F(Timing, RepeatingCallsCancelByNameAndUnknownNames) {
   EXPECT_FALSE(p.isInvoking("NoSuchOp"));
 }
 
+// Hundreds of components asking for calls, some cancelling by name and some destroyed, in an order
+// that makes their records share and change places: every survivor keeps exactly its own calls.
+TEST_F(Timing, ManyComponentsKeepTheirOwnCallsThroughCancelsAndDestruction) {
+  constexpr int kProbes = 300;
+  std::vector<Probe*> probes;
+  std::vector<ns::Ref<Probe>> refs;
+  for (int i = 0; i < kProbes; ++i) {
+    probes.push_back(&make(("m" + std::to_string(i)).c_str()));
+    refs.emplace_back(probes.back());
+    probes.back()->invokeRepeating("Ping", 0.1f, 0.1f);
+    if (i % 2 == 0) probes.back()->invoke("Say", 5);  // a second record for half of them
+  }
+  tw.seconds(0.5f);  // pings at 0.1 .. 0.5
+  for (int i = 0; i < kProbes; ++i) {
+    if (i % 3 == 0) tw.world.destroy(probes[i]->gameObject());
+    if (i % 5 == 1) probes[i]->cancelInvoke("Ping");
+  }
+  tw.frames(1);
+  for (int i = 0; i < kProbes; ++i)
+    if (i % 7 == 2 && refs[i]) probes[i]->invoke("Ping", 0.25f);  // asked again after the shuffle
+  tw.seconds(0.5f);
+  std::size_t pending = 0;
+  for (int i = 0; i < kProbes; ++i) {
+    if (i % 3 == 0) {
+      EXPECT_FALSE(refs[i]) << i;
+      continue;
+    }
+    const Probe& p = *probes[i];
+    const bool repeats = i % 5 != 1;
+    const int expected = 5 + (repeats ? 5 : 0) + (i % 7 == 2 ? 1 : 0);
+    EXPECT_EQ(p.pings, expected) << "probe " << i;
+    EXPECT_EQ(p.isInvoking("Ping"), repeats) << "probe " << i;
+    EXPECT_EQ(p.isInvoking("Say"), i % 2 == 0) << "probe " << i;
+    pending += (repeats ? 1u : 0u) + (i % 2 == 0 ? 1u : 0u);
+  }
+  EXPECT_EQ(tw.world.timers().size(), pending);
+}
+
 TEST_F(Timing, TimedCallsRunOnInactiveObjectsAndDieWithTheirObject) {
   Probe& p = make("p");
   Probe& q = make("q");
