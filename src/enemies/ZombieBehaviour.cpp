@@ -151,6 +151,8 @@ void ZombieBehaviour::playDeath() {
 
 void ZombieBehaviour::StartAttacking() { startAttacking = true; }
 
+void ZombieBehaviour::onDisable() { agentNow_ = nullptr; }
+
 ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
   for (const auto& child : from.children()) {
     if (child->compareTag("Head")) return child.get();
@@ -167,6 +169,7 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
 // pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
 // left alone.
 void ZombieBehaviour::onLateUpdate() {
+  agentNow_ = nullptr;
   const bool turn = std::exchange(barTurnDue_, false);
   ns::GameObject* bar = HealthBar.get();
   if (!bar || !bar->activeSelf() || thisIsHead) return;
@@ -219,6 +222,7 @@ void ZombieBehaviour::onUpdate() {
 // already is, while a path that stops short is searched again as before.
 void ZombieBehaviour::headForTarget() {
   ns::NavMeshAgent* agent = myAgent.get();
+  agentNow_ = agent;
   if (!agent) return;
   const ns::Transform* target = nullptr;
   if (attackbehaviourState == AttackBehaviour::attackToVictim) {
@@ -236,7 +240,7 @@ void ZombieBehaviour::headForTarget() {
 
 void ZombieBehaviour::CheckAttackDistance() {
   if (!startAttacking || isDead) return;
-  ns::NavMeshAgent* agent = myAgent.get();
+  ns::NavMeshAgent* agent = agentNow_ ? agentNow_ : myAgent.get();
   if (!agent) return;
   const float distance = agent->remainingDistance();
   if (distance <= kBiteRange && !attacked) {

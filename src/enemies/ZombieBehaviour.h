@@ -50,16 +50,16 @@ class alignas(64) ZombieBehaviour : public ns::Component {
 
  private:
   std::optional<ns::Vec3> askedFor_;  // the destination last asked of the agent
-
- public:
-  float damageValue = 50;
-
- private:
+  // The agent as this frame's update found it through `myAgent`, until this frame's late update (or
+  // a disable): components are freed only at the end of a frame, so the distance check in between
+  // needs no second look at the reference's liveness.
+  ns::NavMeshAgent* agentNow_ = nullptr;
   ns::Ref<CharacterController> myPlayer;
 
  public:
   ns::Ref<ns::GameObject> HealthBar;
   int applyDamageToPlayer = 20;  ///< designer value; the bite deals a fixed amount
+  float damageValue = 50;
 
  private:
   float damageValueWhenStart = 50;
@@ -83,6 +83,7 @@ class alignas(64) ZombieBehaviour : public ns::Component {
   void onStart() override;
   void onUpdate() override;
   void onLateUpdate() override;
+  void onDisable() override;
 
  private:
   static ns::GameObject* findHead(ns::GameObject& from);
