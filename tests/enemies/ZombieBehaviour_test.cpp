@@ -318,6 +318,32 @@ TEST(ZombieWithoutAgent, RidesAlongHarmlesslyAndStillDies) {
   EXPECT_EQ(m.level->zombiesKilledCount, 1);
 }
 
+// The agent taken away in the middle of a chase (its component destroyed, the zombie kept): the
+// frame it goes still uses it, the next ones find none (the sanitizer build catches a look at the
+// freed agent), and the zombie stays harmless and can still be killed.
+TEST(ZombieWithoutAgent, AnAgentRemovedMidChaseIsNotUsedOnceGone) {
+  Mission m;
+  m.game->isGameStarted = true;
+  m.player->transform().setPosition({0, 0, 18});
+  ZombieBehaviour& z = m.zombie({0, 0, -18}, ZombieAnimations::run);
+  m.tw.seconds(6.0f);
+  auto* agent = z.gameObject().getComponent<ns::NavMeshAgent>();
+  ASSERT_NE(agent, nullptr);
+  ASSERT_TRUE(agent->hasPath());
+  const ns::Ref<ns::NavMeshAgent> gone = agent;
+  m.tw.world.destroy(*agent);
+  m.tw.frames(1);
+  EXPECT_FALSE(gone);
+  m.game->isGameStarted = false;  // no update finds the agent again; checks asked for before still run
+  m.tw.seconds(1.5f);
+  m.game->isGameStarted = true;
+  m.tw.seconds(2.0f);
+  EXPECT_EQ(z.animationState, ZombieAnimations::run);
+  EXPECT_FLOAT_EQ(m.player->hitpoints, 100);
+  z.ApplyDamage(50);
+  EXPECT_TRUE(z.dead());
+}
+
 TEST(ZombiePaused, SchedulesNoDistanceChecksWhileTimeStandsStill) {
   Mission m;
   m.game->isGameStarted = true;
