@@ -104,7 +104,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
   } else {
     world_->takeRoot(std::move(owned));
   }
-  transform_.touch();
+  transform_.reparented();
   if (keepWorldPose) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);

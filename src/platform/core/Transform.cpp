@@ -1,5 +1,7 @@
 #include "platform/core/Transform.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
@@ -16,10 +18,41 @@ const Transform* parentOf(const Transform& t) {
 
 void Transform::setLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
+  changed();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+  if (structureWatched_ && s != localScale_) ++owner_->world().structureChanges_;
+  localScale_ = s;
   touch();
 }
 
 void Transform::touch() {
+  widenAncestors();
+  changed();
+}
+
+void Transform::reparented() {
+  if (structureWatched_) ++owner_->world().structureChanges_;
+  touch();
+}
+
+void Transform::widenAncestors() {
+  // A descendant's origin lies within |local position| + (largest scale factor) * reach of its
+  // parent's origin, in the parent's frame: rotations turn offsets without lengthening them.
+  const Transform* t = this;
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) {
+    const Vec3 s = glm::abs(t->localScale_);
+    const float need = glm::length(t->localPosition_) + std::max(s.x, std::max(s.y, s.z)) * t->reach_;
+    Transform& pt = p->transform();
+    if (need <= pt.reach_) return;
+    pt.reach_ = need;
+    if (pt.watched_) ++owner_->world().watchedPoseChanges_;
+    t = &pt;
+  }
+}
+
+void Transform::changed() {
   ++owner_->world().transformChanges_;
   markStale();
   World& w = owner_->world();

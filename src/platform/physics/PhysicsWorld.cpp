@@ -18,6 +18,20 @@ constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
 constexpr float kEntrySlack = 1e-5f;   // rounding allowed for where a ray enters a box
 constexpr float kMovingMargin = 0.5f;  // m a moving shape's broadphase box is grown by (see updateBounds)
+// m: the farthest an anchor's box may reach (AnchorGroup): a person-sized figure, not a crowd's parent.
+constexpr float kMaxAnchorReach = 3;
+constexpr float kRounding = 1e-4f;  // m: far above a float's rounding at a level's coordinates
+
+// At least the largest factor by which the matrix's 3x3 part lengthens a vector: the square root of
+// the largest row sum of |M^T M| (a bound on its largest eigenvalue), exact for a turned uniform scale.
+float stretchBound(const glm::mat4& m) {
+  const Vec3 c[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
+  float most = 0;
+  for (int i = 0; i < 3; ++i)
+    most = std::max(most, std::abs(glm::dot(c[i], c[0])) + std::abs(glm::dot(c[i], c[1])) +
+                              std::abs(glm::dot(c[i], c[2])));
+  return std::sqrt(most) * (1 + 1e-5f);
+}
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -444,6 +458,7 @@ void PhysicsWorldImpl::detach(int slot) {
     b.dirty = true;  // the child order and the mass need rebuilding; queries rebuild first
     dirty = true;
   } else if (s.object) {
+    unanchor(slot);
     removeObject(*s.object);
     s.object.reset();
     std::erase(riders, slot);
@@ -509,9 +524,17 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
     colliders.forEach([](ColliderSlot& c) { c.restsStatic = c.staticKnown = false; });
     dirty = true;  // an object that stops being static may have moved while it was
   }
-  // Every collider's transform is watched: while the world's count of watched pose changes stays at
-  // the count of the last sync, no moving collider moved, and only the fields need a look.
+  if (world && world->structureChanges() != structureSeen) {
+    structureSeen = world->structureChanges();  // a zone's chain was scaled or reparented: look again
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].anchor) dissolve(static_cast<int>(g));
+    dirty = true;
+  }
+  // Every collider's transform is watched, and every anchor: while the world's count of watched pose
+  // changes stays at the count of the last sync, no moving collider or anchor moved, no anchor's reach
+  // widened, and only the fields need a look.
   const bool posesMoved = includeStatic || dirty || !world || world->watchedPoseChanges() != poseChangesSeen;
+  if (posesMoved) checkGroups();
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
     if (!c.comp) continue;  // a free slot (its flag sits a few lines further on)
@@ -533,7 +556,9 @@ void PhysicsWorldImpl::ownMoveSynced(const Collider& c, std::uint64_t changesBef
   int colliderCount = 0;
   for (const auto& comp : c.gameObject().components())
     if (dynamic_cast<const Collider*>(comp.get())) ++colliderCount;
-  if (colliderCount == 1) poseChangesSeen = changesBefore + 1;
+  if (colliderCount != 1) return;
+  poseChangesSeen = changesBefore + 1;
+  if (groupsChecked == changesBefore) groupsChecked = changesBefore + 1;  // no anchor moved either
 }
 
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMoved) {
@@ -551,6 +576,10 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   s.settled = true;
   s.restsStatic = s.objectStatic;
   const bool sameFields = fieldsUnchanged(s);
+  if (s.anchored) {
+    if (sameFields) return;  // its pose is read when something reaches its box (catchUp)
+    unanchor(slot);          // a new shape: placed exactly, then anchored again
+  }
   if (sameFields && !posesMoved) return;
   // position, rotation and scale in one read
   const Transform::Pose& now = s.transform->worldPose();
@@ -575,8 +604,11 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
     }
   }
   if (!s.object) return;
-  const Vec3 p(now.matrix[3]);
-  const Quat q = now.rotation;
+  placeStandalone(s, Vec3(now.matrix[3]), now.rotation);
+  if (s.lazy && !s.anchorTried && !s.objectStatic) tryAnchor(slot);
+}
+
+void PhysicsWorldImpl::placeStandalone(ColliderSlot& s, const Vec3& p, const Quat& q) {
   if (s.posed && p == s.lastPos && q == s.lastRot) return;
   s.lastPos = p;
   s.lastRot = q;
@@ -587,6 +619,117 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   s.posePending = false;
   s.object->setWorldTransform(pose);
   updateBounds(s);
+}
+
+// ---------------------------------------------------------------- impl: anchored hit zones
+
+void PhysicsWorldImpl::tryAnchor(int slot) {
+  ColliderSlot& s = colliders[slot];
+  s.anchorTried = true;
+  // How far the shape reaches from its object's origin, the contact threshold included.
+  const float extent = glm::length(s.key.center * s.key.scale) + s.reach;
+  GameObject* best = nullptr;
+  for (GameObject* o = s.comp->gameObject().parent(); o; o = o->parent()) {
+    const Transform& t = o->transform();
+    if (stretchBound(t.worldPose().matrix) * t.reach() + extent + kRounding > kMaxAnchorReach) break;
+    best = o;
+  }
+  if (!best) return;
+  // The shape was built at the chain's scales, and the anchor must stay above it: a change of either
+  // counts as a structure change (sync looks again).
+  for (GameObject* o = &s.comp->gameObject(); o; o = o->parent()) o->transform().watchStructure();
+  Transform& anchor = best->transform();
+  anchor.watch();  // its moves and a wider reach count as watched pose changes
+  auto [it, added] = groupOf.try_emplace(&anchor, -1);
+  if (added) {
+    if (freeGroups.empty()) {
+      it->second = static_cast<int>(groups.size());
+      groups.emplace_back();
+    } else {
+      it->second = freeGroups.back();
+      freeGroups.pop_back();
+    }
+    groups[static_cast<std::size_t>(it->second)].anchor = &anchor;
+  }
+  AnchorGroup& g = groups[static_cast<std::size_t>(it->second)];
+  g.members.push_back(slot);
+  s.group = it->second;
+  s.anchored = true;
+  if (extent > g.extent) {
+    g.extent = extent;
+    g.half = -1;  // box again with room for the new member
+  }
+  checkGroup(s.group);
+  if (s.anchored && g.half >= 0) boxMember(slot, g);
+}
+
+void PhysicsWorldImpl::unanchor(int slot) {
+  ColliderSlot& s = colliders[slot];
+  if (!s.anchored) return;
+  AnchorGroup& g = groups[static_cast<std::size_t>(s.group)];
+  std::erase(g.members, slot);
+  if (g.members.empty()) {
+    groupOf.erase(g.anchor);
+    g = AnchorGroup{};
+    freeGroups.push_back(s.group);
+  }
+  s.anchored = false;
+  s.anchorTried = false;
+  s.group = -1;
+  s.grown = false;  // the next placement boxes the shape on its own
+  s.posed = false;  // and places it, wherever it went meanwhile
+}
+
+void PhysicsWorldImpl::checkGroups() {
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (groups[g].anchor) checkGroup(static_cast<int>(g));
+  if (world) groupsChecked = world->watchedPoseChanges();
+}
+
+// Every member's origin lies within stretch * reach of the anchor's origin, and its shape within
+// `extent` of that: the box holds them while the anchor stays within half - need of its middle.
+void PhysicsWorldImpl::checkGroup(int gi) {
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
+  const Transform::Pose& a = g.anchor->worldPose();
+  const Vec3 at(a.matrix[3]);
+  const float need = stretchBound(a.matrix) * g.anchor->reach() + g.extent + kRounding;
+  if (need > kMaxAnchorReach) return dissolve(gi);  // the figure grew past an anchor's size
+  const Vec3 d = glm::abs(at - g.mid);
+  if (g.half >= 0 && std::max(d.x, std::max(d.y, d.z)) + need <= g.half) return;
+  g.mid = at;
+  g.half = need + kMovingMargin;
+  for (int m : g.members) boxMember(m, g);
+}
+
+void PhysicsWorldImpl::boxMember(int slot, const AnchorGroup& g) {
+  ColliderSlot& s = colliders[slot];
+  s.boxLo = toBt(g.mid - Vec3(g.half));
+  s.boxHi = toBt(g.mid + Vec3(g.half));
+  broadphase.setAabb(s.object->getBroadphaseHandle(), s.boxLo, s.boxHi, &dispatcher);
+  s.posePending = false;
+}
+
+// The members are placed on their own again, now (this may run between syncs, before a query); their
+// next placement in a sync looks for an anchor again (a lower one, when this one grew too far).
+void PhysicsWorldImpl::dissolve(int gi) {
+  const std::vector<int> members = groups[static_cast<std::size_t>(gi)].members;
+  for (int m : members) {
+    unanchor(m);
+    ColliderSlot& s = colliders[m];
+    const Transform::Pose& now = s.transform->worldPose();
+    placeStandalone(s, Vec3(now.matrix[3]), now.rotation);
+  }
+}
+
+void PhysicsWorldImpl::catchUpAnchored(const ColliderSlot& s) const {
+  const Transform::Pose& now = s.transform->worldPose();
+  const Vec3 p(now.matrix[3]);
+  if (s.posed && p == s.lastPos && now.rotation == s.lastRot) return;
+  auto& m = const_cast<ColliderSlot&>(s);
+  m.lastPos = p;
+  m.lastRot = now.rotation;
+  m.posed = true;
+  m.object->setWorldTransform(colliderPose(s, p, now.rotation));
 }
 
 namespace {
@@ -645,7 +788,6 @@ void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
   s.boxHi = hi + margin;
   broadphase.setAabb(o.getBroadphaseHandle(), s.boxLo, s.boxHi, &dispatcher);
   s.grown = true;
-  constexpr float kRounding = 1e-4f;  // m: far above a float's rounding at a level's coordinates
   s.boxMid = toGlm(0.5f * (s.boxLo + s.boxHi));
   s.slack = toGlm(0.5f * (s.boxHi - s.boxLo)) - Vec3(s.reach + kRounding);
 }
@@ -1011,6 +1153,7 @@ void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
     c.boxHi = c.object->getBroadphaseHandle()->m_aabbMax;
     c.grown = false;
   });
+  impl_->reboxGroups();  // anchored zones share their figure's box again
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const { return impl_->layersCollide(layerA, layerB); }
