@@ -84,8 +84,23 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     if (m_closestHitFraction < 1 &&
         entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) > m_closestHitFraction + kEntrySlack)
       return false;
-    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (const AnchorGroup* g = impl_.closedFigure(o)) {
+      testMembers(impl_, *g, from_, from_ + delta_, const_cast<ClosestRay&>(*this));
+      return false;
+    }
+    impl_.catchUp(o);
     return true;
+  }
+  // A figure's members, each as the library's ray test would hand it over.
+  static void testMembers(const PhysicsWorldImpl& impl, const AnchorGroup& g, const btVector3& from,
+                          const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+    for (int m : g.members) {
+      btCollisionObject& o = *impl.colliders[static_cast<std::size_t>(m)].object;
+      impl.catchUp(o);
+      btCollisionWorld::rayTestSingle(start, end, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+    }
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int c = -1;
@@ -119,10 +134,15 @@ struct RawHit {
 
 struct AllRays final : btCollisionWorld::RayResultCallback {
   AllRays(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
-      : impl_(impl), closest_(impl, mask, from, to) {}
+      : impl_(impl), closest_(impl, mask, from, to), from_(from), to_(to) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!solid(proxy)) return false;
-    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (const AnchorGroup* g = impl_.closedFigure(o)) {
+      ClosestRay::testMembers(impl_, *g, from_, to_, const_cast<AllRays&>(*this));
+      return false;
+    }
+    impl_.catchUp(o);
     return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -140,6 +160,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
  private:
   const PhysicsWorldImpl& impl_;
   ClosestRay closest_;
+  btVector3 from_, to_;
 };
 }  // namespace
 
@@ -190,6 +211,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     if (s.object) removeObject(*s.object);
     if (s.comp) s.comp->physics_ = nullptr;
   });
+  for (AnchorGroup& g : groups)
+    if (g.entry) removeObject(*g.entry);
 }
 
 ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) {
@@ -649,35 +672,51 @@ void PhysicsWorldImpl::tryAnchor(int slot) {
       it->second = freeGroups.back();
       freeGroups.pop_back();
     }
-    groups[static_cast<std::size_t>(it->second)].anchor = &anchor;
+    AnchorGroup& g = groups[static_cast<std::size_t>(it->second)];
+    g.anchor = &anchor;
+    g.entry = std::make_unique<btCollisionObject>();
+    g.entry->setCollisionShape(&figureShape);
+    g.entry->setUserIndex(it->second);
+    g.entry->setUserIndex2(kKindGroup);
+    g.entry->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
   }
-  AnchorGroup& g = groups[static_cast<std::size_t>(it->second)];
+  const int gi = it->second;
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
   g.members.push_back(slot);
-  s.group = it->second;
+  s.group = gi;
   s.anchored = true;
+  // The member is found through its figure now (or, while the figure is open, with the figure's box).
+  if (!g.open) removeObject(*s.object);
   if (extent > g.extent) {
     g.extent = extent;
     g.half = -1;  // box again with room for the new member
   }
-  checkGroup(s.group);
-  if (s.anchored && g.half >= 0) boxMember(slot, g);
+  checkGroup(gi);
+  if (s.anchored) boxMember(slot, g);
 }
 
 void PhysicsWorldImpl::unanchor(int slot) {
   ColliderSlot& s = colliders[slot];
   if (!s.anchored) return;
-  AnchorGroup& g = groups[static_cast<std::size_t>(s.group)];
+  const int gi = s.group;
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
   std::erase(g.members, slot);
-  if (g.members.empty()) {
-    groupOf.erase(g.anchor);
-    g = AnchorGroup{};
-    freeGroups.push_back(s.group);
-  }
   s.anchored = false;
   s.anchorTried = false;
   s.group = -1;
   s.grown = false;  // the next placement boxes the shape on its own
   s.posed = false;  // and places it, wherever it went meanwhile
+  if (!s.object->getBroadphaseHandle()) {
+    catchUp(*s.object);
+    addObject(*s.object, kGroupStatic, staticMask());
+  }
+  if (g.members.empty()) {
+    if (g.open) std::erase(openGroups, gi);
+    if (g.entry->getBroadphaseHandle()) removeObject(*g.entry);
+    groupOf.erase(g.anchor);
+    g = AnchorGroup{};
+    freeGroups.push_back(gi);
+  }
 }
 
 void PhysicsWorldImpl::checkGroups() {
@@ -698,6 +737,12 @@ void PhysicsWorldImpl::checkGroup(int gi) {
   if (g.half >= 0 && std::max(d.x, std::max(d.y, d.z)) + need <= g.half) return;
   g.mid = at;
   g.half = need + kMovingMargin;
+  const btVector3 lo = toBt(g.mid - Vec3(g.half)), hi = toBt(g.mid + Vec3(g.half));
+  if (btBroadphaseProxy* p = g.entry->getBroadphaseHandle())
+    broadphase.setAabb(p, lo, hi, &dispatcher);
+  else
+    g.entry->setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, g.entry.get(), kGroupFigure, 0, &dispatcher));
   for (int m : g.members) boxMember(m, g);
 }
 
@@ -705,7 +750,7 @@ void PhysicsWorldImpl::boxMember(int slot, const AnchorGroup& g) {
   ColliderSlot& s = colliders[slot];
   s.boxLo = toBt(g.mid - Vec3(g.half));
   s.boxHi = toBt(g.mid + Vec3(g.half));
-  broadphase.setAabb(s.object->getBroadphaseHandle(), s.boxLo, s.boxHi, &dispatcher);
+  if (btBroadphaseProxy* p = s.object->getBroadphaseHandle()) broadphase.setAabb(p, s.boxLo, s.boxHi, &dispatcher);
   s.posePending = false;
 }
 
@@ -719,6 +764,62 @@ void PhysicsWorldImpl::dissolve(int gi) {
     const Transform::Pose& now = s.transform->worldPose();
     placeStandalone(s, Vec3(now.matrix[3]), now.rotation);
   }
+}
+
+void PhysicsWorldImpl::setOpen(int gi, bool open) {
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
+  if (g.open == open) return;
+  g.open = open;
+  for (int m : g.members) {
+    ColliderSlot& s = colliders[m];
+    if (open) {
+      s.object->setBroadphaseHandle(broadphase.createProxy(s.boxLo, s.boxHi, s.shape->getShapeType(), s.object.get(),
+                                                           kGroupStatic, staticMask(), &dispatcher));
+    } else {
+      removeObject(*s.object);
+    }
+  }
+  if (open)
+    openGroups.push_back(gi);
+  else
+    std::erase(openGroups, gi);
+}
+
+namespace {
+// The figures' entries whose box meets a query box.
+struct FigureCollector final : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex2() == kKindGroup) found.push_back(o->getUserIndex());
+    return true;
+  }
+  std::vector<int> found;
+};
+}  // namespace
+
+void PhysicsWorldImpl::openFiguresNear(const btBroadphaseProxy& p) {
+  // The body's box from its last step, with room for this step's motion.
+  const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
+  FigureCollector near;
+  broadphase.aabbTest(p.m_aabbMin - margin, p.m_aabbMax + margin, near);
+  for (int gi : near.found) {
+    groups[static_cast<std::size_t>(gi)].reached = stepCount + 1;
+    setOpen(gi, true);
+  }
+}
+
+void PhysicsWorldImpl::openFiguresNearBodies() {
+  if (groupOf.empty()) return;
+  bodies.forEach([&](BodySlot& b) {
+    if (b.inWorld && !b.kinematic && b.body->isActive()) openFiguresNear(*b.body->getBroadphaseHandle());
+  });
+  for (int r : riders) {
+    const ColliderSlot& c = colliders[r];
+    if (c.trigger && c.object && c.object->getBroadphaseHandle()) openFiguresNear(*c.object->getBroadphaseHandle());
+  }
+  const std::vector<int> open = openGroups;
+  for (int gi : open)
+    if (groups[static_cast<std::size_t>(gi)].reached != stepCount + 1) setOpen(gi, false);
 }
 
 void PhysicsWorldImpl::catchUpAnchored(const ColliderSlot& s) const {
@@ -1068,6 +1169,7 @@ void PhysicsWorldImpl::gatherAndReport() {
 void PhysicsWorldImpl::step(World& w, float dt) {
   world = &w;
   sync(false);
+  openFiguresNearBodies();
   bodies.forEach([](BodySlot& b) {
     if (b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
   });
@@ -1146,7 +1248,7 @@ void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (b.inWorld) impl_->dynamics.refreshBroadphaseProxy(b.body.get());
   });
   impl_->colliders.forEach([&](ColliderSlot& c) {
-    if (!c.object) return;
+    if (!c.object || !c.object->getBroadphaseHandle()) return;  // a closed figure's member
     impl_->catchUp(*c.object);
     impl_->dynamics.refreshBroadphaseProxy(c.object.get());
     c.boxLo = c.object->getBroadphaseHandle()->m_aabbMin;

@@ -29,12 +29,13 @@ enum Group : int {
   kGroupTrigger = 8,
   kGroupCharacter = 16,
   kGroupAll = 31,
+  kGroupFigure = 32,  // an anchored figure's one box: found by queries, never in a pair
 };
 // Which fields make a collider's shape: the engine's own shape components are compared field by
 // field, any other collider through its description.
 enum FieldKind : unsigned char { kFieldsDescribed, kFieldsBox, kFieldsSphere, kFieldsCapsule };
 // btCollisionObject user index 2: what user index 1 points at.
-enum ObjectKind : int { kKindCollider = 0, kKindBody = 1 };
+enum ObjectKind : int { kKindCollider = 0, kKindBody = 1, kKindGroup = 2 };
 }  // namespace physics_detail
 
 /// The scaled dimensions a shape was built from; a change means a rebuild.
@@ -99,17 +100,24 @@ struct alignas(64) ColliderSlot {
   std::unique_ptr<btCollisionObject> object;  // standalone shapes only
 };
 
-/// The hit zones below one animated figure share one broadphase box around the figure's anchor: the
+/// The hit zones below one animated figure share one broadphase entry around the figure's anchor: the
 /// highest ancestor whose reach (Transform::reach) keeps every zone within kMaxAnchorReach of it. The
 /// box holds every pose the zones can take while the anchor stays near the box's middle, so a sync
 /// reads the anchor's pose, not the zones' (nor the bones' between), and the zones are posed only when
-/// a ray, a sweep or a pair reaches the box (catchUp).
+/// a ray or a sweep reaches the box (catchUp). Queries that find the entry test its members.
+///
+/// Pairs: a figure's entry never pairs. Before each step, figures whose box a moving body (or a
+/// trigger riding one) comes near are opened: their members join the broadphase on their own, with
+/// the figure's box, and pair as any static shape; a figure no body came near in a step is closed.
 struct AnchorGroup {
   Transform* anchor = nullptr;  // null in a free group
   std::vector<int> members;     // collider slots
   float extent = 0;             // m: how far the farthest member's shape reaches from its own origin
   Vec3 mid{0};                  // the box's middle: the anchor's position when boxed
   float half = -1;              // m: the box's half edge (below 0: not boxed yet)
+  std::unique_ptr<btCollisionObject> entry;  // the broadphase entry (an empty shape)
+  bool open = false;                         // the members have broadphase entries of their own
+  std::uint64_t reached = 0;                 // the step a body last came near
 };
 
 struct BodySlot {
@@ -208,6 +216,21 @@ struct PhysicsWorldImpl {
 
   /// An anchored zone takes its transform's pose now.
   void catchUpAnchored(const ColliderSlot& s) const;
+  /// The figure a query found, when it is one whose members have no entries of their own (else null).
+  const AnchorGroup* closedFigure(const btCollisionObject& o) const {
+    if (o.getUserIndex2() != physics_detail::kKindGroup) return nullptr;
+    const AnchorGroup& g = groups[static_cast<std::size_t>(o.getUserIndex())];
+    return g.open ? nullptr : &g;
+  }
+  /// The broadphase box of a shape a query found: its entry's, or its figure's.
+  void boxOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) const {
+    if (const btBroadphaseProxy* p = o.getBroadphaseHandle()) {
+      lo = p->m_aabbMin, hi = p->m_aabbMax;
+    } else {
+      const ColliderSlot& s = colliders[static_cast<std::size_t>(o.getUserIndex())];
+      lo = s.boxLo, hi = s.boxHi;
+    }
+  }
   /// Every group's box against its anchor's pose and reach; boxes again or dissolves where needed.
   void checkGroups();
   /// Boxes every group afresh (after the proxies were rebuilt).
@@ -243,6 +266,8 @@ struct PhysicsWorldImpl {
   std::vector<AnchorGroup> groups;
   std::vector<int> freeGroups;
   std::unordered_map<const Transform*, int> groupOf;
+  std::vector<int> openGroups;
+  btEmptyShape figureShape;
   bool dirty = false;
   std::uint64_t stepCount = 0;
   HandlePool<ColliderSlot> colliders;
@@ -282,6 +307,11 @@ struct PhysicsWorldImpl {
   void checkGroup(int group);
   void boxMember(int slot, const AnchorGroup& g);
   void dissolve(int group);
+  /// Opens the figures moving bodies come near, closes those none came near (see AnchorGroup).
+  void openFiguresNearBodies();
+  void openFiguresNear(const btBroadphaseProxy& p);
+  void setOpen(int group, bool open);
+  static int staticMask() { return physics_detail::kGroupBody | physics_detail::kGroupTrigger; }
 
   void syncBody(int body);
   void rebuildBody(int body);
