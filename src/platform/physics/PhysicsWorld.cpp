@@ -623,6 +623,7 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
         s.object.reset();
       }
       if (buildShape(s, scale)) makeStandalone(slot);
+      if (s.object && s.lazy && !s.anchorTried && !s.objectStatic) tryAnchor(slot);
       return;
     }
   }
