@@ -539,7 +539,7 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
 
 // ---------------------------------------------------------------- impl: sync
 
-void PhysicsWorldImpl::sync(bool includeStatic) {
+void PhysicsWorldImpl::sync(bool includeStatic, bool forStep) {
   for (std::size_t b = 0; b < bodies.slotCount(); ++b)
     if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
   if (world && world->staticChanges() != staticChangesSeen) {
@@ -560,7 +560,7 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
   if (posesMoved) checkGroups();
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
-    if (!c.comp) continue;  // a free slot (its flag sits a few lines further on)
+    if (!c.comp || (forStep && c.closed)) continue;  // a free slot, or a zone no pair can reach
     if (!c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic, posesMoved);
     if (includeStatic && c.object) catchUp(*c.object);
@@ -568,8 +568,9 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
   retiredShapes.clear();
   retiredMeshes.clear();
   dirty = false;
+  closedUnchecked = forStep && !groupOf.empty();
   if (world) {
-    syncedFrame = world->frameCount();
+    if (!forStep) syncedFrame = world->frameCount();
     poseChangesSeen = world->watchedPoseChanges();
   }
 }
@@ -686,6 +687,7 @@ void PhysicsWorldImpl::tryAnchor(int slot) {
   g.members.push_back(slot);
   s.group = gi;
   s.anchored = true;
+  s.closed = !g.open;
   // The member is found through its figure now (or, while the figure is open, with the figure's box).
   if (!g.open) removeObject(*s.object);
   if (extent > g.extent) {
@@ -703,6 +705,7 @@ void PhysicsWorldImpl::unanchor(int slot) {
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
   std::erase(g.members, slot);
   s.anchored = false;
+  s.closed = false;
   s.anchorTried = false;
   s.group = -1;
   s.grown = false;  // the next placement boxes the shape on its own
@@ -717,6 +720,15 @@ void PhysicsWorldImpl::unanchor(int slot) {
     groupOf.erase(g.anchor);
     g = AnchorGroup{};
     freeGroups.push_back(gi);
+  }
+}
+
+void PhysicsWorldImpl::checkClosedFields() {
+  closedUnchecked = false;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].anchor || groups[g].open) continue;
+    const std::vector<int> members = groups[g].members;  // a changed member leaves the figure
+    for (int m : members) syncStandalone(m, false, false);
   }
 }
 
@@ -773,6 +785,7 @@ void PhysicsWorldImpl::setOpen(int gi, bool open) {
   g.open = open;
   for (int m : g.members) {
     ColliderSlot& s = colliders[m];
+    s.closed = !open;
     if (open) {
       s.object->setBroadphaseHandle(broadphase.createProxy(s.boxLo, s.boxHi, s.shape->getShapeType(), s.object.get(),
                                                            kGroupStatic, staticMask(), &dispatcher));
@@ -804,6 +817,12 @@ void PhysicsWorldImpl::openFiguresNear(const btBroadphaseProxy& p) {
   FigureCollector near;
   broadphase.aabbTest(p.m_aabbMin - margin, p.m_aabbMax + margin, near);
   for (int gi : near.found) {
+    if (!groups[static_cast<std::size_t>(gi)].open) {
+      // The step's sync passed its members by: their fields are looked at before they pair.
+      const std::vector<int> members = groups[static_cast<std::size_t>(gi)].members;
+      for (int m : members) syncStandalone(m, false, true);
+      if (!groups[static_cast<std::size_t>(gi)].anchor) continue;  // every member left it
+    }
     groups[static_cast<std::size_t>(gi)].reached = stepCount + 1;
     setOpen(gi, true);
   }
@@ -1169,7 +1188,7 @@ void PhysicsWorldImpl::gatherAndReport() {
 
 void PhysicsWorldImpl::step(World& w, float dt) {
   world = &w;
-  sync(false);
+  sync(false, true);
   openFiguresNearBodies();
   bodies.forEach([](BodySlot& b) {
     if (b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());

@@ -82,6 +82,7 @@ struct alignas(64) ColliderSlot {
   // and catchUp reads its transform's pose.
   bool anchored : 1 = false;
   bool anchorTried : 1 = false;  // looked for an anchor since registration or the last change of structure
+  bool closed : 1 = false;       // anchored, and its figure is closed: no broadphase entry of its own
   // A shape whose own-frame bounds are centred on its origin lies, however it is turned, within
   // `reach` of that origin (the contact threshold included): an origin within `slack` of the grown
   // box's middle `boxMid` on every axis leaves the shape inside the box without turning its bounds.
@@ -174,16 +175,19 @@ struct PhysicsWorldImpl {
   // --- the step
   void step(World& w, float dt);
   /// Brings shapes to their transforms; static objects only when `includeStatic` or never posed.
-  void sync(bool includeStatic);
+  /// `forStep`: the step's own sync, which passes by the members of closed figures (they take part in
+  /// no pair; the frame's query sync looks at them) and so leaves the frame's query sync to come.
+  void sync(bool includeStatic, bool forStep = false);
   /// Before a query: syncs once per frame and after registrations.
   /// Between syncs, before a query after something moved: the anchored boxes are checked again, so an
   /// anchored zone posed from its transform now (catchUp) lies inside the box the query looks at.
   void prepareQuery() {
     if (dirty || (world && (world->frameCount() != syncedFrame || world->structureChanges() != structureSeen))) {
       sync(false);
-    } else if (world && !groupOf.empty() && world->watchedPoseChanges() != groupsChecked) {
-      checkGroups();
+      return;
     }
+    if (closedUnchecked) checkClosedFields();
+    if (world && !groupOf.empty() && world->watchedPoseChanges() != groupsChecked) checkGroups();
   }
 
   /// A lazily posed shape takes its waiting pose: called before anything reads the library object's
@@ -261,6 +265,7 @@ struct PhysicsWorldImpl {
   // sync had read every moving collider's pose: while it holds, no moving collider has moved.
   std::uint64_t poseChangesSeen = ~std::uint64_t{0};
   long syncedFrame = -1;
+  bool closedUnchecked = false;  // a step's sync passed closed figures' members by since the last sync
   std::uint64_t structureSeen = 0;  // the world's count of structure changes at the last sync
   std::uint64_t groupsChecked = ~std::uint64_t{0};  // the count of watched pose changes at the last checkGroups
   std::vector<AnchorGroup> groups;
@@ -305,6 +310,8 @@ struct PhysicsWorldImpl {
   void tryAnchor(int slot);
   void unanchor(int slot);
   void checkGroup(int group);
+  /// The fields of closed figures' members, which the step's sync passed by.
+  void checkClosedFields();
   void boxMember(int slot, const AnchorGroup& g);
   void dissolve(int group);
   /// Opens the figures moving bodies come near, closes those none came near (see AnchorGroup).
