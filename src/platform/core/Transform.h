@@ -72,6 +72,8 @@ class Transform {
   /// Called by GameObject once a live object has a new parent: counts a structure change when
   /// watched (watchStructure), then touches.
   void reparented();
+  /// Called by GameObject before this transform's object leaves `parent`.
+  void leaving(const Transform& parent);
   /// Changes whenever the world pose is recomputed (a new stamp, unique in the world): a caller that
   /// kept the stamp of the pose it read knows the pose is the same while the stamp is.
   std::uint64_t poseStamp() const { return pose().stamp; }
@@ -138,15 +140,20 @@ class Transform {
   /// Widens the ancestors' reach to hold this transform's subtree where they do not yet.
   void widenAncestors();
 
+  /// Notes a child that was read (recomputed) since this transform was last marked.
+  void noteFreshChild(const Transform& child) const;
+
   GameObject* owner_;
   mutable bool stale_ = true;
-  // Some child may be fresh: set when a child recomputes its pose, cleared once marking this subtree
-  // stale has visited the children. Marking skips the children of a transform none of whose children
-  // was read since (a mesh's leaves when nothing draws).
-  mutable bool freshChild_ = false;
+  // The children read since this transform was last marked stale: marking visits only them, so it
+  // passes by a figure's unread limbs and a mesh's leaves. Up to two are kept; past that, marking
+  // visits every child. A child knows whether it is kept (or counted in the overflow).
+  mutable bool freshOverflow_ = false;
+  mutable bool listedFresh_ = false;
   bool watched_ = false;
   bool structureWatched_ = false;
   float reach_ = 0;
+  mutable const Transform* freshKids_[2] = {nullptr, nullptr};
   mutable Pose pose_;
   std::unique_ptr<Motion> motion_;  // only for transforms moved in fixed steps
   Vec3 localPosition_{0};

@@ -167,6 +167,35 @@ TEST(Conventions, WorldPosesFollowEveryChangeAboveThem) {
   expectNear(read.transform().position(), {8, 0, 0});  // top at (6, 0, 0) scaled 2: local (1, 0, 0) doubled
   top.transform().setLocalPosition({0, 0, 0});
   expectNear(read.transform().position(), {2, 0, 0});
+
+  // A parent keeps up to two read children by address and visits every child past that: four read
+  // children, one of them taken away and read again elsewhere, all follow the next move.
+  auto& crowd = tw.world.createObject("crowd");
+  std::vector<ns::GameObject*> kids;
+  for (int i = 0; i < 4; ++i) {
+    kids.push_back(&tw.world.createObject("kid", &crowd));
+    kids.back()->transform().setLocalPosition({static_cast<float>(i), 0, 0});
+  }
+  for (int round = 0; round < 3; ++round) {
+    const float x = 10.0f * static_cast<float>(round);
+    crowd.transform().setLocalPosition({x, 0, 0});
+    for (std::size_t i = 0; i < kids.size(); ++i)
+      expectNear(kids[i]->transform().position(), {x + static_cast<float>(i), 0, 0});
+    if (round == 0) {
+      kids[0]->setParent(&hub, false);  // read under the crowd, then under the hub
+      expectNear(kids[0]->transform().position(), {0, 0, 6});
+      kids.erase(kids.begin());
+      for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->transform().setLocalPosition({static_cast<float>(i), 0, 0});
+    }
+  }
+  hub.transform().setLocalPosition({0, 0, 8});
+  expectNear(crowd.transform().position(), {20, 0, 0});
+  expectNear(hub.find("kid")->transform().position(), {0, 0, 8});
+  // A read child destroyed is forgotten by its parent (the sanitizer build sees any later visit).
+  tw.world.destroy(*hub.find("kid"));
+  tw.frames(1);
+  hub.transform().setLocalPosition({0, 0, 9});
+  expectNear(hub.transform().position(), {0, 0, 9});
 }
 
 // A watcher that read every watched pose knows none changed while the count holds: every change
