@@ -265,6 +265,35 @@ TEST_P(LevelWalls, ThePlayerWalksIntoAWallOnEverySide) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelWalls, ::testing::ValuesIn(shippedLevels()));
 
+// The zones of every zombie kind, walking, running, attacking, dying or riding, are met by a ray
+// through their middle wherever the animation has carried them this frame.
+TEST(GameContent, EveryZombiesHitZonesAreMetWhereTheirAnimationCarriesThem) {
+  for (int level : {7, 9}) {
+    GameRun run(level, 3);
+    ASSERT_TRUE(run.loaded);
+    run.startMission();
+    auto* physics = run.tw.world.system<ns::PhysicsWorld>();
+    int checked = 0;
+    for (int frame = 0; frame < 600 && !run.resultShown(); ++frame) {
+      run.tw.frames(1);
+      if (frame % 7 != 0) continue;
+      for (auto* z : run.tw.world.findObjectsOfType<ZombieBehaviour>())
+        for (ns::Collider* c : z->gameObject().getComponentsInChildren<ns::Collider>()) {
+          if (c->isTrigger || !c->registered()) continue;
+          const ns::Vec3 mid(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
+          bool met = false;
+          for (const ns::RaycastHit& h : physics->raycastAll(mid + ns::Vec3(0, 4, 0), {0, -1, 0}, 8))
+            met = met || h.collider == c;
+          EXPECT_TRUE(met) << "level " << level << " frame " << frame << ": " << z->gameObject().name() << "/"
+                           << c->gameObject().name();
+          ++checked;
+        }
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(checked, 500) << "level " << level;
+  }
+}
+
 TEST(GameContent, WaitingLosesToTheBites) {
   GameRun run(1, 1);
   ASSERT_TRUE(run.loaded);

@@ -85,6 +85,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& c) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == &c; });
   if (it == children_.end()) return nullptr;
   auto owned = std::move(*it);
+  owned->transform_.leaving(transform_);
   children_.erase(it);
   owned->parent_ = nullptr;
   owned->transform_.touch();  // its pose no longer composes this one
@@ -104,7 +105,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
   } else {
     world_->takeRoot(std::move(owned));
   }
-  transform_.touch();
+  transform_.reparented();
   if (keepWorldPose) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);

@@ -1,5 +1,7 @@
 #include "platform/core/Transform.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
@@ -16,10 +18,59 @@ const Transform* parentOf(const Transform& t) {
 
 void Transform::setLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
+  changed();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+  if (structureWatched_ && s != localScale_) ++owner_->world().structureChanges_;
+  localScale_ = s;
   touch();
 }
 
 void Transform::touch() {
+  widenAncestors();
+  changed();
+}
+
+void Transform::reparented() {
+  if (structureWatched_) ++owner_->world().structureChanges_;
+  touch();
+}
+
+void Transform::noteFreshChild(const Transform& child) const {
+  child.listedFresh_ = true;
+  if (freshOverflow_) return;
+  for (const Transform*& kid : freshKids_)
+    if (!kid) {
+      kid = &child;
+      return;
+    }
+  freshOverflow_ = true;  // more than two: marking visits every child
+}
+
+void Transform::leaving(const Transform& parent) {
+  if (!listedFresh_) return;
+  listedFresh_ = false;
+  for (const Transform*& kid : parent.freshKids_)
+    if (kid == this) kid = nullptr;
+}
+
+void Transform::widenAncestors() {
+  // A descendant's origin lies within |local position| + (largest scale factor) * reach of its
+  // parent's origin, in the parent's frame: rotations turn offsets without lengthening them.
+  const Transform* t = this;
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) {
+    const Vec3 s = glm::abs(t->localScale_);
+    const float need = glm::length(t->localPosition_) + std::max(s.x, std::max(s.y, s.z)) * t->reach_;
+    Transform& pt = p->transform();
+    if (need <= pt.reach_) return;
+    pt.reach_ = need;
+    if (pt.watched_) ++owner_->world().watchedPoseChanges_;
+    t = &pt;
+  }
+}
+
+void Transform::changed() {
   ++owner_->world().transformChanges_;
   markStale();
   World& w = owner_->world();
@@ -34,9 +85,20 @@ void Transform::markStale() {
   if (stale_) return;  // its subtree is stale already
   stale_ = true;
   if (watched_) ++owner_->world().watchedPoseChanges_;
-  if (!freshChild_) return;  // every child is stale already
-  for (const auto& child : owner_->children()) child->transform().markStale();
-  freshChild_ = false;
+  if (freshOverflow_) {
+    freshOverflow_ = false;
+    for (const auto& child : owner_->children()) {
+      child->transform().listedFresh_ = false;
+      child->transform().markStale();
+    }
+  }
+  for (const Transform*& kid : freshKids_) {
+    if (!kid) continue;
+    Transform& k = const_cast<Transform&>(*kid);
+    kid = nullptr;
+    k.listedFresh_ = false;
+    k.markStale();
+  }
 }
 
 const Transform* Transform::interpolated() const {
@@ -74,7 +136,7 @@ const Transform::Pose& Transform::recompute() const {
   const Transform* p = parentOf(*this);
   const Pose* up = p ? &p->pose() : nullptr;
   if (up) {
-    p->freshChild_ = true;
+    if (!listedFresh_) p->noteFreshChild(*this);
     // The parent's matrix times the local one, both affine (bottom row 0 0 0 1): the local matrix's
     // zero row and the product's bottom row are left out, in the order of the full product.
     const glm::mat4& m = up->matrix;

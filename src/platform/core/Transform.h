@@ -26,10 +26,7 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(const Quat& q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) {
-    localScale_ = s;
-    touch();
-  }
+  void setLocalScale(const Vec3& s);
   /// Degrees, each in [0, 360).
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
   void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
@@ -69,9 +66,14 @@ class Transform {
   Vec3 drawPosition() const { return Vec3(drawMatrix()[3]); }
   Quat drawRotation() const;
 
-  /// Marks this transform's world pose (and so its descendants') stale; local changes and
-  /// reparenting call it.
+  /// Marks this transform's world pose (and so its descendants') stale and widens its ancestors'
+  /// reach to hold it; local changes and reparenting call it.
   void touch();
+  /// Called by GameObject once a live object has a new parent: counts a structure change when
+  /// watched (watchStructure), then touches.
+  void reparented();
+  /// Called by GameObject before this transform's object leaves `parent`.
+  void leaving(const Transform& parent);
   /// Changes whenever the world pose is recomputed (a new stamp, unique in the world): a caller that
   /// kept the stamp of the pose it read knows the pose is the same while the stamp is.
   std::uint64_t poseStamp() const { return pose().stamp; }
@@ -90,6 +92,17 @@ class Transform {
   /// Counts this transform's world-pose changes in World::watchedPoseChanges (services that keep
   /// copies of some objects' poses, such as the physics world, watch those objects). Stays on.
   void watch() { watched_ = true; }
+
+  /// A bound, in m of this transform's own frame (before its own scale), on how far the origin of any
+  /// descendant can lie from this origin, whatever the rotations below. It widens whenever a descendant
+  /// moves farther out, is scaled up or joins, and never narrows. A service that keeps one box around a
+  /// subtree (the physics world around an animated figure's hit zones) checks it instead of reading
+  /// every descendant's pose. Widening a watched transform's reach counts as a watched pose change.
+  float reach() const { return reach_; }
+  /// Counts each change of this transform's scale, and each new parent of its object, in
+  /// World::structureChanges (a service that built shapes at this scale, or relies on this parent,
+  /// watches the chain). Stays on.
+  void watchStructure() { structureWatched_ = true; }
 
  private:
   friend class World;
@@ -122,14 +135,25 @@ class Transform {
   }
   const Pose& recompute() const;
   void markStale();
+  /// The change without the reach (rotations leave every descendant's distance as it was).
+  void changed();
+  /// Widens the ancestors' reach to hold this transform's subtree where they do not yet.
+  void widenAncestors();
+
+  /// Notes a child that was read (recomputed) since this transform was last marked.
+  void noteFreshChild(const Transform& child) const;
 
   GameObject* owner_;
   mutable bool stale_ = true;
-  // Some child may be fresh: set when a child recomputes its pose, cleared once marking this subtree
-  // stale has visited the children. Marking skips the children of a transform none of whose children
-  // was read since (a mesh's leaves when nothing draws).
-  mutable bool freshChild_ = false;
+  // The children read since this transform was last marked stale: marking visits only them, so it
+  // passes by a figure's unread limbs and a mesh's leaves. Up to two are kept; past that, marking
+  // visits every child. A child knows whether it is kept (or counted in the overflow).
+  mutable bool freshOverflow_ = false;
+  mutable bool listedFresh_ = false;
   bool watched_ = false;
+  bool structureWatched_ = false;
+  float reach_ = 0;
+  mutable const Transform* freshKids_[2] = {nullptr, nullptr};
   mutable Pose pose_;
   std::unique_ptr<Motion> motion_;  // only for transforms moved in fixed steps
   Vec3 localPosition_{0};

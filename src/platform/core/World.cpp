@@ -94,8 +94,10 @@ std::unique_ptr<GameObject> World::cloneShape(const GameObject& src, CopyContext
     if (ch->destroyed_) continue;
     auto child = cloneShape(*ch, ctx, pairs);
     child->parent_ = dst.get();
+    GameObject& added = *child;
     dst->children_.push_back(std::move(child));
     dst->transform_.touch();
+    added.transform_.touch();  // the copy's reach holds the child's subtree
   }
   return dst;
 }

@@ -173,6 +173,9 @@ class World {
   /// Counts world-pose changes of watched transforms (Transform::watch): each time one that was read
   /// since its last change is changed again.
   std::uint64_t watchedPoseChanges() const { return watchedPoseChanges_; }
+  /// Counts scale changes and new parents of transforms that watch their structure
+  /// (Transform::watchStructure).
+  std::uint64_t structureChanges() const { return structureChanges_; }
   std::size_t componentCount() const { return components_.size(); }
 
   /// A detached deep copy (no hooks run); references inside the copy are remapped.
@@ -215,6 +218,7 @@ class World {
   std::uint64_t transformChanges_ = 0;
   std::uint64_t watchedPoseChanges_ = 0;
   std::uint64_t staticChanges_ = 0;
+  std::uint64_t structureChanges_ = 0;
 
   /// Starts keeping the fixed-step poses of `t`, moved inside a fixed step for the first time.
   void trackFixedMotion(Transform& t);

@@ -76,14 +76,20 @@ bool boxesMeet(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
   return true;
 }
 
+// A shape a move may meet, with its broadphase box (a figure's members carry the figure's).
+struct NearShape {
+  const btCollisionObject* object;
+  btVector3 lo, hi;
+};
+
 // What a move may meet, gathered from the broadphase once per move over the box the move may look
 // into: every shape there but the mover (for the standing-still check, in the tree's order) and those
-// that block it. A sweep, contact test or ray whose box lies inside `lo`..`hi` runs over `blocking`
-// instead of walking the tree again; one that leaves it (after a long push out of an overlap) walks it.
+// that block it. Every sweep, contact test and ray of the move runs over `blocking`; one whose box
+// leaves `lo`..`hi` (after a long push out of an overlap) gathers again first (Sweeper::cover).
 struct Nearby {
   btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-  std::vector<const btBroadphaseProxy*> all;
-  std::vector<const btCollisionObject*> blocking;
+  std::vector<NearShape> all;
+  std::vector<NearShape> blocking;
   bool covers(const btVector3& blo, const btVector3& bhi) const {
     for (int k = 0; k < 3; ++k)
       if (blo[k] < lo[k] || bhi[k] > hi[k]) return false;
@@ -91,19 +97,13 @@ struct Nearby {
   }
 };
 
+void gather(PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner, const btVector3& lo,
+            const btVector3& hi, Nearby& out);
+
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner,
-                const btVector3& from, const btVector3& to, const Reach& reach)
+  SweepCallback(const btVector3& from, const btVector3& to)
       : ClosestConvexResultCallback(from, to),
-        impl_(impl),
-        self_(self),
-        owner_(owner),
-        dir_((to - from).normalized()),
-        reach_(reach) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return blocks(impl_, o, self_, owner_) && !reach_.excludes(o);
-  }
+        dir_((to - from).normalized()) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     const btVector3 n = normalInWorldSpace
                             ? r.m_hitNormalLocal
@@ -113,35 +113,11 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
   }
 
  private:
-  const PhysicsWorldImpl& impl_;
-  const btCollisionObject* self_;
-  const GameObject& owner_;
   btVector3 dir_;
-  Reach reach_;
-};
-
-struct GroundRay final : btCollisionWorld::ClosestRayResultCallback {
-  GroundRay(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner, const btVector3& from,
-            const btVector3& to)
-      : ClosestRayResultCallback(from, to), impl_(impl), self_(self), owner_(owner) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return blocks(impl_, *static_cast<const btCollisionObject*>(proxy->m_clientObject), self_, owner_);
-  }
-
- private:
-  const PhysicsWorldImpl& impl_;
-  const btCollisionObject* self_;
-  const GameObject& owner_;
 };
 
 struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
-  PenetrationCallback(const PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner,
-                      const Reach& reach)
-      : impl_(impl), self_(self), owner_(owner), reach_(reach) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return blocks(impl_, o, self_, owner_) && !reach_.excludes(o);  // apart: no overlap to push out of
-  }
+  explicit PenetrationCallback(const btCollisionObject* self) : self_(self) {}
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
     const float depth = -cp.getDistance();
@@ -155,10 +131,7 @@ struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
   btVector3 push{0, 0, 0};
 
  private:
-  const PhysicsWorldImpl& impl_;
   const btCollisionObject* self_;
-  const GameObject& owner_;
-  Reach reach_;
 };
 
 // One move of the capsule centre: sweeps, slides and the step and slope rules.
@@ -167,7 +140,7 @@ struct Sweeper {
   btCollisionObject* self;
   const btConvexShape* capsule;
   const GameObject& owner;
-  const Nearby& near;
+  Nearby& near;
   physics_detail::UprightCapsule shape;
   float skin;
   float minWalkY;  // cos(slope limit)
@@ -183,16 +156,19 @@ struct Sweeper {
     return {toBt(c) - half, toBt(c) + half};
   }
 
+  // Gathers again, over both boxes, when a test's box leaves what was gathered.
+  void cover(const btVector3& lo, const btVector3& hi) const {
+    if (!near.covers(lo, hi)) gather(impl, self, owner, lower(near.lo, lo), upper(near.hi, hi), near);
+  }
+
   bool sweep(const Vec3& from, const Vec3& to, float& fraction, Vec3& normal, Vec3& point) const {
     Reach reach = reachAt(from);
     reach.motion = toBt(to - from);
-    SweepCallback cb(impl, self, owner, toBt(from), toBt(to), reach);
+    SweepCallback cb(toBt(from), toBt(to));
     const btTransform start(btQuaternion(0, 0, 0, 1), toBt(from)), end(btQuaternion(0, 0, 0, 1), toBt(to));
     const btVector3 lo = lower(reach.lo, reach.lo + reach.motion), hi = upper(reach.hi, reach.hi + reach.motion);
-    if (near.covers(lo, hi))
-      sweepNear(start, end, lo, hi, reach, cb);
-    else
-      impl.dynamics.convexSweepTest(capsule, start, end, cb);
+    cover(lo, hi);
+    sweepNear(start, end, lo, hi, reach, cb);
     if (!cb.hasHit()) return false;
     fraction = cb.m_closestHitFraction;
     normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
@@ -205,9 +181,9 @@ struct Sweeper {
   void sweepNear(const btTransform& start, const btTransform& end, const btVector3& lo, const btVector3& hi,
                  const Reach& reach, SweepCallback& cb) const {
     const btVector3 motion = end.getOrigin() - start.getOrigin();
-    for (const btCollisionObject* o : near.blocking) {
-      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-      if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi) || reach.excludes(*o)) continue;
+    for (const NearShape& n : near.blocking) {
+      const btCollisionObject* o = n.object;
+      if (!boxesMeet(n.lo, n.hi, lo, hi) || reach.excludes(*o)) continue;
       physics_detail::CapsuleHit hit;
       switch (physics_detail::sweepUprightCapsule(shape, start.getOrigin(), motion, *o->getCollisionShape(),
                                                   o->getWorldTransform(), hit)) {
@@ -234,32 +210,25 @@ struct Sweeper {
     if (glm::length(into) < 1e-4f) return false;
     into = glm::normalize(into) * 0.02f;
     const btVector3 from = toBt(point + into + Vec3(0, 0.05f, 0)), to = toBt(point + into - Vec3(0, 0.1f, 0));
-    GroundRay ray(impl, self, owner, from, to);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
     const btVector3 lo = lower(from, to), hi = upper(from, to);
-    if (near.covers(lo, hi)) {
-      const btTransform start(btQuaternion(0, 0, 0, 1), from), end(btQuaternion(0, 0, 0, 1), to);
-      for (const btCollisionObject* o : near.blocking) {
-        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        if (boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi))
-          btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
-                                          o->getWorldTransform(), ray);
-      }
-    } else {
-      impl.dynamics.rayTest(from, to, ray);
-    }
+    cover(lo, hi);
+    const btTransform start(btQuaternion(0, 0, 0, 1), from), end(btQuaternion(0, 0, 0, 1), to);
+    for (const NearShape& o : near.blocking)
+      if (boxesMeet(o.lo, o.hi, lo, hi))
+        btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(o.object),
+                                        o.object->getCollisionShape(), o.object->getWorldTransform(), ray);
     return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= minWalkY;
   }
 
   Vec3 recover(Vec3 c) const {
     for (int i = 0; i < 4; ++i) {
       self->setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), toBt(c)));
-      PenetrationCallback cb(impl, self, owner, reachAt(c));
+      PenetrationCallback cb(self);
       btVector3 lo, hi;
       self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
-      if (near.covers(lo, hi))
-        contactNear(c, lo, hi, cb);
-      else
-        impl.dynamics.contactTest(self, cb);
+      cover(lo, hi);
+      contactNear(c, lo, hi, cb);
       if (cb.deepest <= 0) break;
       c += toGlm(cb.push) * (cb.deepest + kPenetrationSlop);
     }
@@ -270,9 +239,9 @@ struct Sweeper {
   // out of, so only overlapping pairs (and shapes of other kinds) go through the library's test.
   void contactNear(const Vec3& c, const btVector3& lo, const btVector3& hi, PenetrationCallback& cb) const {
     const Reach reach = reachAt(c);
-    for (const btCollisionObject* o : near.blocking) {
-      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-      if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi) || reach.excludes(*o)) continue;
+    for (const NearShape& n : near.blocking) {
+      const btCollisionObject* o = n.object;
+      if (!boxesMeet(n.lo, n.hi, lo, hi) || reach.excludes(*o)) continue;  // apart: no overlap to push out of
       float gap;
       if (physics_detail::uprightCapsuleDistance(shape, toBt(c), *o->getCollisionShape(), o->getWorldTransform(),
                                                  gap) &&
@@ -336,18 +305,27 @@ struct Sweeper {
   }
 };
 
-// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, in address order, with its
-// box and pose.
+// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, with its box; a closed
+// figure's members with the figure's box (an open figure's have entries of their own).
 struct NearCollector final : btBroadphaseAabbCallback {
   NearCollector(const PhysicsWorldImpl& impl, const btCollisionObject* self) : impl_(impl), self_(self) {}
   bool process(const btBroadphaseProxy* proxy) override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self_) return true;
+    if (o->getUserIndex2() == physics_detail::kKindGroup) {
+      if (const AnchorGroup* g = impl_.closedFigure(*o))
+        for (int m : g->members) {
+          const ColliderSlot& s = impl_.colliders[static_cast<std::size_t>(m)];
+          impl_.catchUp(*s.object);
+          found.push_back({s.object.get(), s.boxLo, s.boxHi});
+        }
+      return true;
+    }
     impl_.catchUp(*o);
-    found.push_back(proxy);
+    found.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax});
     return true;
   }
-  std::vector<const btBroadphaseProxy*> found;
+  std::vector<NearShape> found;
 
  private:
   const PhysicsWorldImpl& impl_;
@@ -355,34 +333,30 @@ struct NearCollector final : btBroadphaseAabbCallback {
 };
 
 // Gathers the shapes in `lo`..`hi` (world m) once for the whole move.
-void gather(PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner, const Vec3& lo,
-            const Vec3& hi, Nearby& out) {
+void gather(PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObject& owner, const btVector3& lo,
+            const btVector3& hi, Nearby& out) {
   NearCollector collector(impl, self);
-  out.lo = toBt(lo);
-  out.hi = toBt(hi);
+  out.lo = lo;
+  out.hi = hi;
   impl.broadphase.aabbTest(out.lo, out.hi, collector);
   out.all = std::move(collector.found);
   out.blocking.clear();
-  for (const btBroadphaseProxy* p : out.all) {
-    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    if (blocks(impl, *o, self, owner)) out.blocking.push_back(o);
-  }
+  for (const NearShape& n : out.all)
+    if (blocks(impl, *n.object, self, owner)) out.blocking.push_back(n);
 }
 
 // What lay near, in address order, with each shape's box and pose: the standing-still check's key.
 void nearShapes(const Nearby& near, std::vector<std::uintptr_t>& ids, std::vector<Vec3>& boxes) {
-  std::vector<const btBroadphaseProxy*> found = near.all;
-  std::sort(found.begin(), found.end(), [](const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
-    return a->m_clientObject < b->m_clientObject;
-  });
+  std::vector<NearShape> found = near.all;
+  std::sort(found.begin(), found.end(), [](const NearShape& a, const NearShape& b) { return a.object < b.object; });
   ids.clear();
   boxes.clear();
-  for (const btBroadphaseProxy* p : found) {
-    ids.push_back(reinterpret_cast<std::uintptr_t>(p->m_clientObject));
-    boxes.push_back(toGlm(p->m_aabbMin));
-    boxes.push_back(toGlm(p->m_aabbMax));
+  for (const NearShape& n : found) {
+    ids.push_back(reinterpret_cast<std::uintptr_t>(n.object));
+    boxes.push_back(toGlm(n.lo));
+    boxes.push_back(toGlm(n.hi));
     // Moving shapes keep a grown box while they stay inside it, so their pose counts too.
-    const btTransform& pose = static_cast<const btCollisionObject*>(p->m_clientObject)->getWorldTransform();
+    const btTransform& pose = n.object->getWorldTransform();
     boxes.push_back(toGlm(pose.getOrigin()));
     for (int r = 0; r < 3; ++r) boxes.push_back(toGlm(pose.getBasis()[r]));
   }
@@ -449,7 +423,7 @@ void CharacterMover::move(const Vec3& delta) {
   // changed since the step that left it resting there, that step's result stands.
   // Every sweep, contact test and ray of the move runs over what one broadphase look finds there.
   Nearby near;
-  gather(impl, slot->object.get(), gameObject(), start + offset - reach, start + offset + reach, near);
+  gather(impl, slot->object.get(), gameObject(), toBt(start + offset - reach), toBt(start + offset + reach), near);
   std::vector<std::uintptr_t> ids;
   std::vector<Vec3> boxes;
   if (rest_.valid && delta == rest_.delta && start == rest_.position && shapeKey() == rest_.shape &&

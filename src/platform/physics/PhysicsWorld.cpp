@@ -18,6 +18,20 @@ constexpr float kTriggerSlop = 1e-4f;  // m: trigger pairs must really overlap
 constexpr float kMinExtent = 1e-3f;    // m: smallest half size a shape is built with
 constexpr float kEntrySlack = 1e-5f;   // rounding allowed for where a ray enters a box
 constexpr float kMovingMargin = 0.5f;  // m a moving shape's broadphase box is grown by (see updateBounds)
+// m: the farthest an anchor's box may reach (AnchorGroup): a person-sized figure, not a crowd's parent.
+constexpr float kMaxAnchorReach = 3;
+constexpr float kRounding = 1e-4f;  // m: far above a float's rounding at a level's coordinates
+
+// At least the largest factor by which the matrix's 3x3 part lengthens a vector: the square root of
+// the largest row sum of |M^T M| (a bound on its largest eigenvalue), exact for a turned uniform scale.
+float stretchBound(const glm::mat4& m) {
+  const Vec3 c[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
+  float most = 0;
+  for (int i = 0; i < 3; ++i)
+    most = std::max(most, std::abs(glm::dot(c[i], c[0])) + std::abs(glm::dot(c[i], c[1])) +
+                              std::abs(glm::dot(c[i], c[2])));
+  return std::sqrt(most) * (1 + 1e-5f);
+}
 
 // A unit direction is used as given, so a ray ends exactly where the caller computed it would.
 btVector3 rayEnd(const Vec3& origin, const Vec3& direction, float length, float maxDistance) {
@@ -70,8 +84,23 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     if (m_closestHitFraction < 1 &&
         entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) > m_closestHitFraction + kEntrySlack)
       return false;
-    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (const AnchorGroup* g = impl_.closedFigure(o)) {
+      testMembers(impl_, *g, from_, from_ + delta_, const_cast<ClosestRay&>(*this));
+      return false;
+    }
+    impl_.catchUp(o);
     return true;
+  }
+  // A figure's members, each as the library's ray test would hand it over.
+  static void testMembers(const PhysicsWorldImpl& impl, const AnchorGroup& g, const btVector3& from,
+                          const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+    for (int m : g.members) {
+      btCollisionObject& o = *impl.colliders[static_cast<std::size_t>(m)].object;
+      impl.catchUp(o);
+      btCollisionWorld::rayTestSingle(start, end, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+    }
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int c = -1;
@@ -105,10 +134,15 @@ struct RawHit {
 
 struct AllRays final : btCollisionWorld::RayResultCallback {
   AllRays(const PhysicsWorldImpl& impl, unsigned mask, const btVector3& from, const btVector3& to)
-      : impl_(impl), closest_(impl, mask, from, to) {}
+      : impl_(impl), closest_(impl, mask, from, to), from_(from), to_(to) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!solid(proxy)) return false;
-    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (const AnchorGroup* g = impl_.closedFigure(o)) {
+      ClosestRay::testMembers(impl_, *g, from_, to_, const_cast<AllRays&>(*this));
+      return false;
+    }
+    impl_.catchUp(o);
     return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -126,6 +160,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
  private:
   const PhysicsWorldImpl& impl_;
   ClosestRay closest_;
+  btVector3 from_, to_;
 };
 }  // namespace
 
@@ -176,6 +211,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     if (s.object) removeObject(*s.object);
     if (s.comp) s.comp->physics_ = nullptr;
   });
+  for (AnchorGroup& g : groups)
+    if (g.entry) removeObject(*g.entry);
 }
 
 ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) {
@@ -444,6 +481,7 @@ void PhysicsWorldImpl::detach(int slot) {
     b.dirty = true;  // the child order and the mass need rebuilding; queries rebuild first
     dirty = true;
   } else if (s.object) {
+    unanchor(slot);
     removeObject(*s.object);
     s.object.reset();
     std::erase(riders, slot);
@@ -501,7 +539,7 @@ void PhysicsWorldImpl::removeBody(const PhysicsHandle& h) {
 
 // ---------------------------------------------------------------- impl: sync
 
-void PhysicsWorldImpl::sync(bool includeStatic) {
+void PhysicsWorldImpl::sync(bool includeStatic, bool forStep) {
   for (std::size_t b = 0; b < bodies.slotCount(); ++b)
     if (bodies.liveAt(b)) syncBody(static_cast<int>(b));
   if (world && world->staticChanges() != staticChangesSeen) {
@@ -509,12 +547,20 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
     colliders.forEach([](ColliderSlot& c) { c.restsStatic = c.staticKnown = false; });
     dirty = true;  // an object that stops being static may have moved while it was
   }
-  // Every collider's transform is watched: while the world's count of watched pose changes stays at
-  // the count of the last sync, no moving collider moved, and only the fields need a look.
+  if (world && world->structureChanges() != structureSeen) {
+    structureSeen = world->structureChanges();  // a zone's chain was scaled or reparented: look again
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].anchor) dissolve(static_cast<int>(g));
+    dirty = true;
+  }
+  // Every collider's transform is watched, and every anchor: while the world's count of watched pose
+  // changes stays at the count of the last sync, no moving collider or anchor moved, no anchor's reach
+  // widened, and only the fields need a look.
   const bool posesMoved = includeStatic || dirty || !world || world->watchedPoseChanges() != poseChangesSeen;
+  if (posesMoved) checkGroups();
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
     const ColliderSlot& c = colliders[i];
-    if (!c.comp) continue;  // a free slot (its flag sits a few lines further on)
+    if (!c.comp || (forStep && c.closed)) continue;  // a free slot, or a zone no pair can reach
     if (!c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic, posesMoved);
     if (includeStatic && c.object) catchUp(*c.object);
@@ -522,8 +568,9 @@ void PhysicsWorldImpl::sync(bool includeStatic) {
   retiredShapes.clear();
   retiredMeshes.clear();
   dirty = false;
+  closedUnchecked = forStep && !groupOf.empty();
   if (world) {
-    syncedFrame = world->frameCount();
+    if (!forStep) syncedFrame = world->frameCount();
     poseChangesSeen = world->watchedPoseChanges();
   }
 }
@@ -533,7 +580,9 @@ void PhysicsWorldImpl::ownMoveSynced(const Collider& c, std::uint64_t changesBef
   int colliderCount = 0;
   for (const auto& comp : c.gameObject().components())
     if (dynamic_cast<const Collider*>(comp.get())) ++colliderCount;
-  if (colliderCount == 1) poseChangesSeen = changesBefore + 1;
+  if (colliderCount != 1) return;
+  poseChangesSeen = changesBefore + 1;
+  if (groupsChecked == changesBefore) groupsChecked = changesBefore + 1;  // no anchor moved either
 }
 
 void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMoved) {
@@ -551,6 +600,10 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   s.settled = true;
   s.restsStatic = s.objectStatic;
   const bool sameFields = fieldsUnchanged(s);
+  if (s.anchored) {
+    if (sameFields) return;  // its pose is read when something reaches its box (catchUp)
+    unanchor(slot);          // a new shape: placed exactly, then anchored again
+  }
   if (sameFields && !posesMoved) return;
   // position, rotation and scale in one read
   const Transform::Pose& now = s.transform->worldPose();
@@ -571,12 +624,16 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
         s.object.reset();
       }
       if (buildShape(s, scale)) makeStandalone(slot);
+      if (s.object && s.lazy && !s.anchorTried && !s.objectStatic) tryAnchor(slot);
       return;
     }
   }
   if (!s.object) return;
-  const Vec3 p(now.matrix[3]);
-  const Quat q = now.rotation;
+  placeStandalone(s, Vec3(now.matrix[3]), now.rotation);
+  if (s.lazy && !s.anchorTried && !s.objectStatic) tryAnchor(slot);
+}
+
+void PhysicsWorldImpl::placeStandalone(ColliderSlot& s, const Vec3& p, const Quat& q) {
   if (s.posed && p == s.lastPos && q == s.lastRot) return;
   s.lastPos = p;
   s.lastRot = q;
@@ -587,6 +644,213 @@ void PhysicsWorldImpl::syncStandalone(int slot, bool includeStatic, bool posesMo
   s.posePending = false;
   s.object->setWorldTransform(pose);
   updateBounds(s);
+}
+
+// ---------------------------------------------------------------- impl: anchored hit zones
+
+void PhysicsWorldImpl::tryAnchor(int slot) {
+  ColliderSlot& s = colliders[slot];
+  s.anchorTried = true;
+  // How far the shape reaches from its object's origin, the contact threshold included.
+  const float extent = glm::length(s.key.center * s.key.scale) + s.reach;
+  GameObject* best = nullptr;
+  for (GameObject* o = s.comp->gameObject().parent(); o; o = o->parent()) {
+    const Transform& t = o->transform();
+    if (stretchBound(t.worldPose().matrix) * t.reach() + extent + kRounding > kMaxAnchorReach) break;
+    best = o;
+  }
+  if (!best) return;
+  // The shape was built at the chain's scales, and the anchor must stay above it: a change of either
+  // counts as a structure change (sync looks again).
+  for (GameObject* o = &s.comp->gameObject(); o; o = o->parent()) o->transform().watchStructure();
+  Transform& anchor = best->transform();
+  anchor.watch();  // its moves and a wider reach count as watched pose changes
+  auto [it, added] = groupOf.try_emplace(&anchor, -1);
+  if (added) {
+    if (freeGroups.empty()) {
+      it->second = static_cast<int>(groups.size());
+      groups.emplace_back();
+    } else {
+      it->second = freeGroups.back();
+      freeGroups.pop_back();
+    }
+    AnchorGroup& g = groups[static_cast<std::size_t>(it->second)];
+    g.anchor = &anchor;
+    g.entry = std::make_unique<btCollisionObject>();
+    g.entry->setCollisionShape(&figureShape);
+    g.entry->setUserIndex(it->second);
+    g.entry->setUserIndex2(kKindGroup);
+    g.entry->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  }
+  const int gi = it->second;
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
+  g.members.push_back(slot);
+  s.group = gi;
+  s.anchored = true;
+  s.closed = !g.open;
+  // The member is found through its figure now (or, while the figure is open, with the figure's box).
+  if (!g.open) removeObject(*s.object);
+  if (extent > g.extent) {
+    g.extent = extent;
+    g.half = -1;  // box again with room for the new member
+  }
+  checkGroup(gi);
+  if (s.anchored) boxMember(slot, g);
+}
+
+void PhysicsWorldImpl::unanchor(int slot) {
+  ColliderSlot& s = colliders[slot];
+  if (!s.anchored) return;
+  const int gi = s.group;
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
+  std::erase(g.members, slot);
+  s.anchored = false;
+  s.closed = false;
+  s.anchorTried = false;
+  s.group = -1;
+  s.grown = false;  // the next placement boxes the shape on its own
+  s.posed = false;  // and places it, wherever it went meanwhile
+  if (!s.object->getBroadphaseHandle()) {
+    catchUp(*s.object);
+    addObject(*s.object, kGroupStatic, staticMask());
+  }
+  if (g.members.empty()) {
+    if (g.open) std::erase(openGroups, gi);
+    if (g.entry->getBroadphaseHandle()) removeObject(*g.entry);
+    groupOf.erase(g.anchor);
+    g = AnchorGroup{};
+    freeGroups.push_back(gi);
+  }
+}
+
+void PhysicsWorldImpl::checkClosedFields() {
+  closedUnchecked = false;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].anchor || groups[g].open) continue;
+    const std::vector<int> members = groups[g].members;  // a changed member leaves the figure
+    for (int m : members) syncStandalone(m, false, false);
+  }
+}
+
+void PhysicsWorldImpl::checkGroups() {
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (groups[g].anchor) checkGroup(static_cast<int>(g));
+  if (world) groupsChecked = world->watchedPoseChanges();
+}
+
+// Every member's origin lies within stretch * reach of the anchor's origin, and its shape within
+// `extent` of that: the box holds them while the anchor stays within half - need of its middle.
+void PhysicsWorldImpl::checkGroup(int gi) {
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
+  const Transform::Pose& a = g.anchor->worldPose();
+  const Vec3 at(a.matrix[3]);
+  const float need = stretchBound(a.matrix) * g.anchor->reach() + g.extent + kRounding;
+  if (need > kMaxAnchorReach) return dissolve(gi);  // the figure grew past an anchor's size
+  const Vec3 d = glm::abs(at - g.mid);
+  if (g.half >= 0 && std::max(d.x, std::max(d.y, d.z)) + need <= g.half) return;
+  g.mid = at;
+  g.half = need + kMovingMargin;
+  const btVector3 lo = toBt(g.mid - Vec3(g.half)), hi = toBt(g.mid + Vec3(g.half));
+  if (btBroadphaseProxy* p = g.entry->getBroadphaseHandle())
+    broadphase.setAabb(p, lo, hi, &dispatcher);
+  else
+    g.entry->setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, g.entry.get(), kGroupFigure, 0, &dispatcher));
+  for (int m : g.members) boxMember(m, g);
+}
+
+void PhysicsWorldImpl::boxMember(int slot, const AnchorGroup& g) {
+  ColliderSlot& s = colliders[slot];
+  s.boxLo = toBt(g.mid - Vec3(g.half));
+  s.boxHi = toBt(g.mid + Vec3(g.half));
+  if (btBroadphaseProxy* p = s.object->getBroadphaseHandle()) broadphase.setAabb(p, s.boxLo, s.boxHi, &dispatcher);
+  s.posePending = false;
+}
+
+// The members are placed on their own again, now (this may run between syncs, before a query); their
+// next placement in a sync looks for an anchor again (a lower one, when this one grew too far).
+void PhysicsWorldImpl::dissolve(int gi) {
+  const std::vector<int> members = groups[static_cast<std::size_t>(gi)].members;
+  for (int m : members) {
+    unanchor(m);
+    ColliderSlot& s = colliders[m];
+    const Transform::Pose& now = s.transform->worldPose();
+    placeStandalone(s, Vec3(now.matrix[3]), now.rotation);
+  }
+}
+
+void PhysicsWorldImpl::setOpen(int gi, bool open) {
+  AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
+  if (g.open == open) return;
+  g.open = open;
+  for (int m : g.members) {
+    ColliderSlot& s = colliders[m];
+    s.closed = !open;
+    if (open) {
+      s.object->setBroadphaseHandle(broadphase.createProxy(s.boxLo, s.boxHi, s.shape->getShapeType(), s.object.get(),
+                                                           kGroupStatic, staticMask(), &dispatcher));
+    } else {
+      removeObject(*s.object);
+    }
+  }
+  if (open)
+    openGroups.push_back(gi);
+  else
+    std::erase(openGroups, gi);
+}
+
+namespace {
+// The figures' entries whose box meets a query box.
+struct FigureCollector final : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex2() == kKindGroup) found.push_back(o->getUserIndex());
+    return true;
+  }
+  std::vector<int> found;
+};
+}  // namespace
+
+void PhysicsWorldImpl::openFiguresNear(const btBroadphaseProxy& p) {
+  // The body's box from its last step, with room for this step's motion.
+  const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
+  FigureCollector near;
+  broadphase.aabbTest(p.m_aabbMin - margin, p.m_aabbMax + margin, near);
+  for (int gi : near.found) {
+    if (!groups[static_cast<std::size_t>(gi)].open) {
+      // The step's sync passed its members by: their fields are looked at before they pair.
+      const std::vector<int> members = groups[static_cast<std::size_t>(gi)].members;
+      for (int m : members) syncStandalone(m, false, true);
+      if (!groups[static_cast<std::size_t>(gi)].anchor) continue;  // every member left it
+    }
+    groups[static_cast<std::size_t>(gi)].reached = stepCount + 1;
+    setOpen(gi, true);
+  }
+}
+
+void PhysicsWorldImpl::openFiguresNearBodies() {
+  if (groupOf.empty()) return;
+  bodies.forEach([&](BodySlot& b) {
+    if (b.inWorld && !b.kinematic && b.body->isActive()) openFiguresNear(*b.body->getBroadphaseHandle());
+  });
+  for (int r : riders) {
+    const ColliderSlot& c = colliders[r];
+    if (c.trigger && c.object && c.object->getBroadphaseHandle()) openFiguresNear(*c.object->getBroadphaseHandle());
+  }
+  const std::vector<int> open = openGroups;
+  for (int gi : open)
+    if (groups[static_cast<std::size_t>(gi)].reached != stepCount + 1) setOpen(gi, false);
+}
+
+void PhysicsWorldImpl::catchUpAnchored(const ColliderSlot& s) const {
+  const Transform::Pose& now = s.transform->worldPose();
+  const Vec3 p(now.matrix[3]);
+  if (s.posed && p == s.lastPos && now.rotation == s.lastRot) return;
+  auto& m = const_cast<ColliderSlot&>(s);
+  m.lastPos = p;
+  m.lastRot = now.rotation;
+  m.posed = true;
+  m.object->setWorldTransform(colliderPose(s, p, now.rotation));
 }
 
 namespace {
@@ -645,7 +909,6 @@ void PhysicsWorldImpl::updateBounds(ColliderSlot& s) {
   s.boxHi = hi + margin;
   broadphase.setAabb(o.getBroadphaseHandle(), s.boxLo, s.boxHi, &dispatcher);
   s.grown = true;
-  constexpr float kRounding = 1e-4f;  // m: far above a float's rounding at a level's coordinates
   s.boxMid = toGlm(0.5f * (s.boxLo + s.boxHi));
   s.slack = toGlm(0.5f * (s.boxHi - s.boxLo)) - Vec3(s.reach + kRounding);
 }
@@ -925,7 +1188,8 @@ void PhysicsWorldImpl::gatherAndReport() {
 
 void PhysicsWorldImpl::step(World& w, float dt) {
   world = &w;
-  sync(false);
+  sync(false, true);
+  openFiguresNearBodies();
   bodies.forEach([](BodySlot& b) {
     if (b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
   });
@@ -1004,13 +1268,14 @@ void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (b.inWorld) impl_->dynamics.refreshBroadphaseProxy(b.body.get());
   });
   impl_->colliders.forEach([&](ColliderSlot& c) {
-    if (!c.object) return;
+    if (!c.object || !c.object->getBroadphaseHandle()) return;  // a closed figure's member
     impl_->catchUp(*c.object);
     impl_->dynamics.refreshBroadphaseProxy(c.object.get());
     c.boxLo = c.object->getBroadphaseHandle()->m_aabbMin;
     c.boxHi = c.object->getBroadphaseHandle()->m_aabbMax;
     c.grown = false;
   });
+  impl_->reboxGroups();  // anchored zones share their figure's box again
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const { return impl_->layersCollide(layerA, layerB); }

@@ -69,6 +69,56 @@ TEST(Conventions, RightIsForwardTurnedAQuarterAndLookAtAims) {
 
 // World poses are cached; every way a pose can change above a transform must reach it, however often
 // it was read in between.
+// A transform's reach bounds how far any descendant's origin can be from its own, in its own frame:
+// |local position| + (largest scale) * reach, summed up the chain, worked out by hand below.
+TEST(Conventions, ReachBoundsEveryDescendantAndOnlyWidens) {
+  nstest::TestWorld tw;
+  auto& top = tw.world.createObject("top");
+  auto& mid = tw.world.createObject("mid", &top);
+  auto& leaf = tw.world.createObject("leaf", &mid);
+  mid.transform().setLocalPosition({3, 4, 0});  // 5 from the top
+  mid.transform().setLocalScale({1, 2, 1});     // what lies below mid counts twice over
+  leaf.transform().setLocalPosition({0, 0, 2});
+  EXPECT_FLOAT_EQ(leaf.transform().reach(), 0);
+  EXPECT_FLOAT_EQ(mid.transform().reach(), 2);
+  EXPECT_FLOAT_EQ(top.transform().reach(), 9);  // 5 + 2 * 2
+  EXPECT_LE(glm::length(leaf.transform().position() - top.transform().position()), top.transform().reach());
+
+  leaf.transform().setLocalPosition({0, 0, 1});  // nearer: the bound stays
+  mid.transform().setLocalEulerAngles({0, 90, 40});
+  EXPECT_FLOAT_EQ(top.transform().reach(), 9);
+  leaf.transform().setLocalPosition({0, 0, 4});
+  EXPECT_FLOAT_EQ(top.transform().reach(), 13);  // 5 + 2 * 4
+
+  // A child that joins widens every ancestor; a copy works its reach out afresh.
+  auto& far = tw.world.createObject("far");
+  far.transform().setLocalPosition({0, 20, 0});
+  far.setParent(&leaf, false);
+  EXPECT_FLOAT_EQ(mid.transform().reach(), 24);  // 4 + 20
+  EXPECT_FLOAT_EQ(top.transform().reach(), 53);  // 5 + 2 * 24
+  leaf.transform().setLocalPosition({0, 0, 1});
+  const ns::GameObject& copy = tw.world.instantiate(top);
+  EXPECT_FLOAT_EQ(copy.transform().reach(), 47);  // 5 + 2 * (1 + 20)
+  EXPECT_LE(glm::length(far.transform().position() - top.transform().position()), top.transform().reach());
+
+  // A watched transform's widening counts as a watched change; only a watched chain's scales and
+  // parents count as structure changes.
+  top.transform().watch();
+  (void)top.transform().position();
+  const auto watched = tw.world.watchedPoseChanges(), structure = tw.world.structureChanges();
+  leaf.transform().setLocalPosition({0, 0, 30});
+  EXPECT_EQ(tw.world.watchedPoseChanges(), watched + 1);
+  EXPECT_FLOAT_EQ(top.transform().reach(), 105);  // 5 + 2 * (30 + 20)
+  far.transform().setLocalScale({3, 3, 3});
+  EXPECT_EQ(tw.world.structureChanges(), structure);
+  far.transform().watchStructure();
+  far.transform().setLocalScale({3, 3, 3});  // the same scale
+  EXPECT_EQ(tw.world.structureChanges(), structure);
+  far.transform().setLocalScale({1, 1, 1});
+  far.setParent(&mid);
+  EXPECT_EQ(tw.world.structureChanges(), structure + 2);
+}
+
 TEST(Conventions, WorldPosesFollowEveryChangeAboveThem) {
   nstest::TestWorld tw;
   auto& top = tw.world.createObject("top");
@@ -117,6 +167,35 @@ TEST(Conventions, WorldPosesFollowEveryChangeAboveThem) {
   expectNear(read.transform().position(), {8, 0, 0});  // top at (6, 0, 0) scaled 2: local (1, 0, 0) doubled
   top.transform().setLocalPosition({0, 0, 0});
   expectNear(read.transform().position(), {2, 0, 0});
+
+  // A parent keeps up to two read children by address and visits every child past that: four read
+  // children, one of them taken away and read again elsewhere, all follow the next move.
+  auto& crowd = tw.world.createObject("crowd");
+  std::vector<ns::GameObject*> kids;
+  for (int i = 0; i < 4; ++i) {
+    kids.push_back(&tw.world.createObject("kid", &crowd));
+    kids.back()->transform().setLocalPosition({static_cast<float>(i), 0, 0});
+  }
+  for (int round = 0; round < 3; ++round) {
+    const float x = 10.0f * static_cast<float>(round);
+    crowd.transform().setLocalPosition({x, 0, 0});
+    for (std::size_t i = 0; i < kids.size(); ++i)
+      expectNear(kids[i]->transform().position(), {x + static_cast<float>(i), 0, 0});
+    if (round == 0) {
+      kids[0]->setParent(&hub, false);  // read under the crowd, then under the hub
+      expectNear(kids[0]->transform().position(), {0, 0, 6});
+      kids.erase(kids.begin());
+      for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->transform().setLocalPosition({static_cast<float>(i), 0, 0});
+    }
+  }
+  hub.transform().setLocalPosition({0, 0, 8});
+  expectNear(crowd.transform().position(), {20, 0, 0});
+  expectNear(hub.find("kid")->transform().position(), {0, 0, 8});
+  // A read child destroyed is forgotten by its parent (the sanitizer build sees any later visit).
+  tw.world.destroy(*hub.find("kid"));
+  tw.frames(1);
+  hub.transform().setLocalPosition({0, 0, 9});
+  expectNear(hub.transform().position(), {0, 0, 9});
 }
 
 // A watcher that read every watched pose knows none changed while the count holds: every change

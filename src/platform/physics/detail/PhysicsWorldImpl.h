@@ -29,22 +29,23 @@ enum Group : int {
   kGroupTrigger = 8,
   kGroupCharacter = 16,
   kGroupAll = 31,
+  kGroupFigure = 32,  // an anchored figure's one box: found by queries, never in a pair
 };
 // Which fields make a collider's shape: the engine's own shape components are compared field by
 // field, any other collider through its description.
 enum FieldKind : unsigned char { kFieldsDescribed, kFieldsBox, kFieldsSphere, kFieldsCapsule };
 // btCollisionObject user index 2: what user index 1 points at.
-enum ObjectKind : int { kKindCollider = 0, kKindBody = 1 };
+enum ObjectKind : int { kKindCollider = 0, kKindBody = 1, kKindGroup = 2 };
 }  // namespace physics_detail
 
 /// The scaled dimensions a shape was built from; a change means a rebuild.
 struct ShapeKey {
   // The fields a sync compares with the collider's first (ColliderSlot keeps them in its first line).
+  bool trigger = false;
   Vec3 center{0};
   Vec3 size{0};
   float radius = 0, height = 0;
   int axis = 0;
-  bool trigger = false;
   int kind = -1;
   Vec3 scale{0};
   std::size_t meshVertices = 0, meshIndices = 0;
@@ -77,6 +78,11 @@ struct alignas(64) ColliderSlot {
   bool lazy : 1 = false;
   // The waiting pose is the transform's `lastPos`/`lastRot`.
   mutable bool posePending : 1 = false;
+  // Anchored: the shape shares its figure's box (AnchorGroup `group`); syncs compare its fields only,
+  // and catchUp reads its transform's pose.
+  bool anchored : 1 = false;
+  bool anchorTried : 1 = false;  // looked for an anchor since registration or the last change of structure
+  bool closed : 1 = false;       // anchored, and its figure is closed: no broadphase entry of its own
   // A shape whose own-frame bounds are centred on its origin lies, however it is turned, within
   // `reach` of that origin (the contact threshold included): an origin within `slack` of the grown
   // box's middle `boxMid` on every axis leaves the shape inside the box without turning its bounds.
@@ -86,12 +92,33 @@ struct alignas(64) ColliderSlot {
   Quat lastRot{1, 0, 0, 0};
   Vec3 boxMid{0}, slack{-1};
   float reach = 0;
+  int group = -1;                                // anchored: the AnchorGroup
   Vec3 velocity{0};                              // character movers: the last move's velocity
   btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};  // the shape's bounds in its own frame
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
   std::unique_ptr<btTriangleMesh> meshData;
   std::unique_ptr<btCollisionShape> shape;    // null when the description is unusable
   std::unique_ptr<btCollisionObject> object;  // standalone shapes only
+};
+
+/// The hit zones below one animated figure share one broadphase entry around the figure's anchor: the
+/// highest ancestor whose reach (Transform::reach) keeps every zone within kMaxAnchorReach of it. The
+/// box holds every pose the zones can take while the anchor stays near the box's middle, so a sync
+/// reads the anchor's pose, not the zones' (nor the bones' between), and the zones are posed only when
+/// a ray or a sweep reaches the box (catchUp). Queries that find the entry test its members.
+///
+/// Pairs: a figure's entry never pairs. Before each step, figures whose box a moving body (or a
+/// trigger riding one) comes near are opened: their members join the broadphase on their own, with
+/// the figure's box, and pair as any static shape; a figure no body came near in a step is closed.
+struct AnchorGroup {
+  Transform* anchor = nullptr;  // null in a free group
+  std::vector<int> members;     // collider slots
+  float extent = 0;             // m: how far the farthest member's shape reaches from its own origin
+  Vec3 mid{0};                  // the box's middle: the anchor's position when boxed
+  float half = -1;              // m: the box's half edge (below 0: not boxed yet)
+  std::unique_ptr<btCollisionObject> entry;  // the broadphase entry (an empty shape)
+  bool open = false;                         // the members have broadphase entries of their own
+  std::uint64_t reached = 0;                 // the step a body last came near
 };
 
 struct BodySlot {
@@ -148,10 +175,19 @@ struct PhysicsWorldImpl {
   // --- the step
   void step(World& w, float dt);
   /// Brings shapes to their transforms; static objects only when `includeStatic` or never posed.
-  void sync(bool includeStatic);
+  /// `forStep`: the step's own sync, which passes by the members of closed figures (they take part in
+  /// no pair; the frame's query sync looks at them) and so leaves the frame's query sync to come.
+  void sync(bool includeStatic, bool forStep = false);
   /// Before a query: syncs once per frame and after registrations.
+  /// Between syncs, before a query after something moved: the anchored boxes are checked again, so an
+  /// anchored zone posed from its transform now (catchUp) lies inside the box the query looks at.
   void prepareQuery() {
-    if (dirty || (world && world->frameCount() != syncedFrame)) sync(false);
+    if (dirty || (world && (world->frameCount() != syncedFrame || world->structureChanges() != structureSeen))) {
+      sync(false);
+      return;
+    }
+    if (closedUnchecked) checkClosedFields();
+    if (world && !groupOf.empty() && world->watchedPoseChanges() != groupsChecked) checkGroups();
   }
 
   /// A lazily posed shape takes its waiting pose: called before anything reads the library object's
@@ -159,6 +195,7 @@ struct PhysicsWorldImpl {
   void catchUp(const btCollisionObject& o) const {
     if (o.getUserIndex2() != physics_detail::kKindCollider) return;
     const ColliderSlot& s = colliders[static_cast<std::size_t>(o.getUserIndex())];
+    if (s.anchored) return catchUpAnchored(s);
     if (!s.posePending) return;
     s.posePending = false;
     const_cast<btCollisionObject&>(o).setWorldTransform(colliderPose(s, s.lastPos, s.lastRot));
@@ -179,6 +216,31 @@ struct PhysicsWorldImpl {
     info.m_defaultMaxPersistentManifoldPoolSize = 512;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     return info;
+  }
+
+  /// An anchored zone takes its transform's pose now.
+  void catchUpAnchored(const ColliderSlot& s) const;
+  /// The figure a query found, when it is one whose members have no entries of their own (else null).
+  const AnchorGroup* closedFigure(const btCollisionObject& o) const {
+    if (o.getUserIndex2() != physics_detail::kKindGroup) return nullptr;
+    const AnchorGroup& g = groups[static_cast<std::size_t>(o.getUserIndex())];
+    return g.open ? nullptr : &g;
+  }
+  /// The broadphase box of a shape a query found: its entry's, or its figure's.
+  void boxOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) const {
+    if (const btBroadphaseProxy* p = o.getBroadphaseHandle()) {
+      lo = p->m_aabbMin, hi = p->m_aabbMax;
+    } else {
+      const ColliderSlot& s = colliders[static_cast<std::size_t>(o.getUserIndex())];
+      lo = s.boxLo, hi = s.boxHi;
+    }
+  }
+  /// Every group's box against its anchor's pose and reach; boxes again or dissolves where needed.
+  void checkGroups();
+  /// Boxes every group afresh (after the proxies were rebuilt).
+  void reboxGroups() {
+    for (auto& g : groups) g.half = -1;
+    checkGroups();
   }
 
   // --- shared helpers
@@ -203,6 +265,14 @@ struct PhysicsWorldImpl {
   // sync had read every moving collider's pose: while it holds, no moving collider has moved.
   std::uint64_t poseChangesSeen = ~std::uint64_t{0};
   long syncedFrame = -1;
+  bool closedUnchecked = false;  // a step's sync passed closed figures' members by since the last sync
+  std::uint64_t structureSeen = 0;  // the world's count of structure changes at the last sync
+  std::uint64_t groupsChecked = ~std::uint64_t{0};  // the count of watched pose changes at the last checkGroups
+  std::vector<AnchorGroup> groups;
+  std::vector<int> freeGroups;
+  std::unordered_map<const Transform*, int> groupOf;
+  std::vector<int> openGroups;
+  btEmptyShape figureShape;
   bool dirty = false;
   std::uint64_t stepCount = 0;
   HandlePool<ColliderSlot> colliders;
@@ -228,11 +298,28 @@ struct PhysicsWorldImpl {
   /// `posesMoved` false: no collider's transform changed since the last sync, so only the fields are
   /// looked at.
   void syncStandalone(int slot, bool includeStatic, bool posesMoved = true);
+  /// Brings a standalone shape to the pose p, q (a lazy one may only note it).
+  void placeStandalone(ColliderSlot& s, const Vec3& p, const Quat& q);
   /// The collider's shape fields are those its shape was built from (the scale aside).
   bool fieldsUnchanged(const ColliderSlot& s) const;
   void updateBounds(ColliderSlot& s);
   bool staysInBox(ColliderSlot& s, const btTransform& pose);
   bool originStaysInBox(ColliderSlot& s, const Vec3& position, const Quat& rotation) const;
+  // --- anchored hit zones (AnchorGroup)
+  /// Joins the zone to the group of its anchor, if it has one; once per registration or structure change.
+  void tryAnchor(int slot);
+  void unanchor(int slot);
+  void checkGroup(int group);
+  /// The fields of closed figures' members, which the step's sync passed by.
+  void checkClosedFields();
+  void boxMember(int slot, const AnchorGroup& g);
+  void dissolve(int group);
+  /// Opens the figures moving bodies come near, closes those none came near (see AnchorGroup).
+  void openFiguresNearBodies();
+  void openFiguresNear(const btBroadphaseProxy& p);
+  void setOpen(int group, bool open);
+  static int staticMask() { return physics_detail::kGroupBody | physics_detail::kGroupTrigger; }
+
   void syncBody(int body);
   void rebuildBody(int body);
   void applyBodyParams(BodySlot& b);

@@ -1,0 +1,125 @@
+// Hit zones below an animated figure share one broadphase entry around the figure and are posed only
+// when something reaches it: rays, the mover and falling bodies must still meet each zone wherever its
+// bones carry it, however far the figure walks, jumps, grows or is scaled.
+#include <cmath>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/detail/PhysicsWorldImpl.h"
+
+namespace {
+using namespace ns;
+
+struct Figure {
+  GameObject* root;
+  GameObject* bone;
+  GameObject* torso;  // a 0.5 m box on the bone
+  GameObject* hand;   // a 0.15 m sphere 1 m to the bone's side
+};
+
+class FigureTest : public nstest::PhysicsTest {
+ protected:
+  Figure figure(Vec3 at) {
+    GameObject& root = world().createObject("Figure");
+    root.transform().setPosition(at);
+    GameObject& bone = world().createObject("Bone", &root);
+    bone.transform().setLocalPosition({0, 1, 0});
+    GameObject& torso = world().createObject("Torso", &bone);
+    torso.addComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    GameObject& hand = world().createObject("Hand", &bone);
+    hand.transform().setLocalPosition({1, 0, 0});
+    hand.addComponent<SphereCollider>().radius = 0.15f;
+    return {&root, &bone, &torso, &hand};
+  }
+  /// Figures whose zones share an entry, and how many zones they hold.
+  std::vector<std::size_t> figures() const {
+    std::vector<std::size_t> out;
+    for (const AnchorGroup& g : physics.impl().groups)
+      if (g.anchor) out.push_back(g.members.size());
+    return out;
+  }
+  /// What a ray straight down onto `p` from 20 m above meets first, and the height of the hit.
+  GameObject* below(Vec3 p, float& top) {
+    RaycastHit h;
+    if (!ray(p + Vec3(0, 20, 0), {0, -1, 0}, h)) return nullptr;
+    top = h.point.y;
+    return h.colliderObject;
+  }
+  void expectMet(const Figure& f, float torsoHalf, float handRadius, const std::string& when) {
+    const Vec3 torso = f.torso->transform().position(), hand = f.hand->transform().position();
+    float top = 0;
+    EXPECT_EQ(below(torso, top), f.torso) << when;
+    EXPECT_NEAR(top, torso.y + torsoHalf, 0.01f) << when;  // the library's ray stops within ~6 mm
+    EXPECT_EQ(below(hand, top), f.hand) << when;
+    EXPECT_NEAR(top, hand.y + handRadius, 0.01f) << when;
+  }
+};
+
+TEST_F(FigureTest, ZonesAreMetWhereverTheFigureCarriesThem) {
+  Figure f = figure({0, 0, 0});
+  tw.frames(2);
+  ASSERT_EQ(figures(), std::vector<std::size_t>{2}) << "both zones share the figure's entry";
+  Vec3 at(0);
+  for (int i = 1; i <= 240; ++i) {
+    // It walks, jumps ahead now and then, turns its bone and bobs it up and down; after the frame it
+    // moves once more, so the query comes between syncs.
+    at += i % 80 == 0 ? Vec3(15, 0, -9) : Vec3(0.03f, 0, 0.02f);
+    f.root->transform().setPosition(at);
+    f.bone->transform().setLocalEulerAngles({0, 7.0f * static_cast<float>(i), 0});
+    f.bone->transform().setLocalPosition({0, 1 + 0.05f * std::sin(0.3f * static_cast<float>(i)), 0});
+    tw.frames(1);
+    at += Vec3(0.3f, 0, 0);  // more than the hand's radius: a stale pose would be missed
+    f.root->transform().setPosition(at);
+    expectMet(f, 0.25f, 0.15f, "frame " + std::to_string(i));
+  }
+  EXPECT_EQ(figures(), std::vector<std::size_t>{2});
+}
+
+TEST_F(FigureTest, AFigureThatGrowsPastAnAnchorsSizeLetsItsZonesGoTheirOwnWay) {
+  Figure f = figure({5, 0, 5});
+  tw.frames(2);
+  ASSERT_EQ(figures().size(), 1u);
+  f.hand->transform().setLocalPosition({6, 0, 0});  // an arm stretched far beyond a person's size
+  for (int i = 0; i < 30; ++i) {
+    f.root->transform().translate({0.1f, 0, 0});
+    tw.frames(1);
+    expectMet(f, 0.25f, 0.15f, "frame " + std::to_string(i));
+  }
+  EXPECT_TRUE(figures().empty()) << "no ancestor is near enough to share an entry";
+}
+
+TEST_F(FigureTest, ScalingAFigureRebuildsItsZonesAtTheNewSize) {
+  Figure f = figure({0, 0, 0});
+  tw.frames(2);
+  f.root->transform().setLocalScale({2, 2, 2});
+  tw.frames(1);
+  expectMet(f, 0.5f, 0.3f, "twice the size");
+  f.bone->transform().setLocalScale({0.5f, 0.5f, 0.5f});
+  f.root->transform().translate({3, 0, 0});
+  tw.frames(1);
+  expectMet(f, 0.25f, 0.15f, "back to its size, further on");
+}
+
+TEST_F(FigureTest, TheMoverStopsAtAFiguresZone) {
+  box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  figure({0, 0, 0});  // the torso spans z -0.25..0.25 at heights 0.75..1.25
+  CharacterMover& m = character({0, 0, -3});
+  tw.frames(2);
+  ASSERT_EQ(figures().size(), 1u);
+  for (int i = 0; i < 60; ++i) m.move({0, -0.01f, 0.1f});
+  EXPECT_NEAR(m.transform().position().z, -0.25f - 0.5f, 0.1f);
+  EXPECT_LT(m.transform().position().z, -0.74f) << "never into the zone";
+}
+
+TEST_F(FigureTest, ABodyFallingOntoAFigureRestsOnItsZone) {
+  Figure f = figure({0, 0, 0});
+  tw.frames(2);
+  ASSERT_EQ(figures().size(), 1u);
+  GameObject& crate = box("Crate", {0, 3, 0}, {0.2f, 0.2f, 0.2f});
+  crate.addComponent<Rigidbody>().mass = 1;
+  tw.frames(150);
+  EXPECT_NEAR(crate.transform().position().y, 1.25f + 0.1f, 0.03f) << "on the torso's top";
+  float top = 0;
+  EXPECT_EQ(below(f.hand->transform().position(), top), f.hand) << "the figure is whole after the fall";
+}
+
+}  // namespace
