@@ -413,7 +413,7 @@ void PhysicsWorldImpl::makeStandalone(int slot) {
   } else if (s.body >= 0) {
     group = kGroupKinematic, mask = kGroupBody | kGroupTrigger, flags = btCollisionObject::CF_KINEMATIC_OBJECT;
   } else {
-    group = kGroupStatic, mask = kGroupBody | kGroupTrigger, flags = btCollisionObject::CF_STATIC_OBJECT;
+    group = kGroupStatic, mask = staticMask(), flags = btCollisionObject::CF_STATIC_OBJECT;
   }
   obj->setCollisionFlags(flags);
   // Static shapes sleep so the step skips their bounds; everything else stays awake for its pairs.
@@ -704,16 +704,16 @@ void PhysicsWorldImpl::unanchor(int slot) {
   const int gi = s.group;
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
   std::erase(g.members, slot);
+  if (!s.object->getBroadphaseHandle()) {
+    catchUp(*s.object);  // still anchored: posed from its transform, so its own entry starts there
+    addObject(*s.object, kGroupStatic, staticMask());
+  }
   s.anchored = false;
   s.closed = false;
   s.anchorTried = false;
   s.group = -1;
   s.grown = false;  // the next placement boxes the shape on its own
   s.posed = false;  // and places it, wherever it went meanwhile
-  if (!s.object->getBroadphaseHandle()) {
-    catchUp(*s.object);
-    addObject(*s.object, kGroupStatic, staticMask());
-  }
   if (g.members.empty()) {
     if (g.open) std::erase(openGroups, gi);
     if (g.entry->getBroadphaseHandle()) removeObject(*g.entry);

@@ -226,15 +226,6 @@ struct PhysicsWorldImpl {
     const AnchorGroup& g = groups[static_cast<std::size_t>(o.getUserIndex())];
     return g.open ? nullptr : &g;
   }
-  /// The broadphase box of a shape a query found: its entry's, or its figure's.
-  void boxOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) const {
-    if (const btBroadphaseProxy* p = o.getBroadphaseHandle()) {
-      lo = p->m_aabbMin, hi = p->m_aabbMax;
-    } else {
-      const ColliderSlot& s = colliders[static_cast<std::size_t>(o.getUserIndex())];
-      lo = s.boxLo, hi = s.boxHi;
-    }
-  }
   /// Every group's box against its anchor's pose and reach; boxes again or dissolves where needed.
   void checkGroups();
   /// Boxes every group afresh (after the proxies were rebuilt).
