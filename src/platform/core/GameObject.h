@@ -13,7 +13,7 @@ namespace ns {
 
 class World;
 
-class GameObject : public Trackable {
+class alignas(64) GameObject : public Trackable {
  public:
   GameObject(World& world, std::string name);
   ~GameObject() override;
@@ -127,13 +127,10 @@ class GameObject : public Trackable {
   }
   std::unique_ptr<GameObject> detachChild(GameObject& c);
 
-  // The tree links first, then the transform (its stale flag and pose) and the flags every frame
-  // reads: marking a subtree stale or reading a pose up the parent chain touches one line an object.
-  World* world_;
-  GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  Transform transform_;
-  int layer_ = 0;
+  // The flags every frame's passes read first (they fill the base's tail, beside its Ref list), then
+  // the tree links, then the transform (its stale flag and pose): with the object on a line of its
+  // own, the update passes' test, the world and parent links share the first line, and marking a
+  // subtree stale or reading a pose up the parent chain touches one more line an object.
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool live_ = false;  // part of the world's tree (not a template or a scene still loading)
@@ -141,6 +138,11 @@ class GameObject : public Trackable {
   bool static_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  World* world_;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  Transform transform_;
+  int layer_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   std::string name_;
   std::string tag_ = "Untagged";

@@ -81,8 +81,8 @@ std::unique_ptr<GameObject> World::cloneShape(const GameObject& src, CopyContext
   for (auto& c : src.components_) {
     if (c->destroyed_) continue;
     if (!c->type_->create) {
-      logSystem(LogLevel::Error, "world", "cannot copy component " + c->type_->name + " of '" + src.name_ +
-                                              "': the type is not registered");
+      logSystem(LogLevel::Error, "world",
+                "cannot copy component " + c->type_->name + " of '" + src.name_ + "': the type is not registered");
       continue;
     }
     Component& copy = dst->addComponent(c->type_->create(), c->type_);
@@ -348,8 +348,8 @@ void World::destroyDue() {
       } else if (Component* c = r.comp.get()) {
         GameObject& owner = *c->owner_;
         teardownComponent(*c);
-        auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
-                               [&](auto& p) { return p.get() == c; });
+        auto it =
+            std::find_if(owner.components_.begin(), owner.components_.end(), [&](auto& p) { return p.get() == c; });
         if (it != owner.components_.end()) {
           componentGraveyard_.push_back(std::move(*it));
           owner.components_.erase(it);
@@ -367,6 +367,23 @@ void World::destroySceneObjects() {
   for (auto it = kept; it != roots_.end(); ++it) graveyard_.push_back(std::move(*it));
   roots_.erase(kept, roots_.end());
   freeGraveyard();
+}
+
+// A pass runs the components that were on its list when it began (those added meanwhile wait for
+// the next frame's), in the order they joined it; the list only shrinks at the end of a frame. Its
+// components lie wherever the heap put them, so the lines of those a few calls ahead are asked for
+// early (the component's first line, then its object's, which the test reads): their misses overlap
+// the calls in between instead of each stalling its own call.
+template <class Hook>
+void World::runPass(const std::vector<Component*>& list, Hook hook) {
+  constexpr std::size_t kComponentAhead = 8, kOwnerAhead = 4;
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
+    if (i + kOwnerAhead < n) __builtin_prefetch(list[i + kOwnerAhead]->owner_);
+    Component* c = list[i];
+    if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) hook(*c);
+  }
 }
 
 void World::sweepComponents() {
@@ -424,11 +441,7 @@ void World::runFixedSteps() {
     recordFixedMotion(true);
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    const std::size_t n = fixedUpdaters_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = fixedUpdaters_[i];
-      if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onFixedUpdate();
-    }
+    runPass(fixedUpdaters_, [](Component& c) { c.onFixedUpdate(); });
     for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
@@ -454,22 +467,14 @@ void World::step(float realDt) {
   runFixedSteps();
 
   runPendingStarts();
-  const std::size_t n = updaters_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = updaters_[i];
-    if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onUpdate();
-  }
+  runPass(updaters_, [](Component& c) { c.onUpdate(); });
 
   timers_.run(time_.time);
   routines_.runPhase(time_);
   scenes_.advanceAsync();
   for (auto& s : systems_) s->animate(*this, scaled);
 
-  const std::size_t m = lateUpdaters_.size();
-  for (std::size_t i = 0; i < m; ++i) {
-    Component* c = lateUpdaters_[i];
-    if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) c->onLateUpdate();
-  }
+  runPass(lateUpdaters_, [](Component& c) { c.onLateUpdate(); });
   for (auto& s : systems_) s->draw(*this);
   routines_.runEndOfFrame(time_);
   destroyDue();

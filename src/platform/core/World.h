@@ -239,8 +239,10 @@ class World {
       std::vector<const std::vector<Component*>*> lists;
       bool complete = true;
       for (const auto& [type, list] : byType_) {
-        if (list.empty()) complete = false;
-        else if (dynamic_cast<const T*>(list.front())) lists.push_back(&list);
+        if (list.empty())
+          complete = false;
+        else if (dynamic_cast<const T*>(list.front()))
+          lists.push_back(&list);
       }
       if (!complete) {
         for (auto* list : lists) f(*list);
@@ -257,6 +259,8 @@ class World {
   void teardown(GameObject& obj);
   void teardownComponent(Component& c);
   void sweepComponents();
+  template <class Hook>
+  static void runPass(const std::vector<Component*>& list, Hook hook);
   void freeGraveyard();
   std::unique_ptr<GameObject> cloneShape(const GameObject& src, CopyContext& ctx,
                                          std::vector<std::pair<const Component*, Component*>>& pairs);
