@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/core/Events.h"
-#include "platform/core/Reflect.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 
 namespace ns {
@@ -88,14 +88,16 @@ class Component : public Trackable {
  private:
   friend class GameObject;
   friend class World;
-  GameObject* owner_ = nullptr;
-  const TypeInfo* type_ = nullptr;
+  // The flags first: they fill the base's tail, so the component's own part starts sooner (a
+  // collider's compared fields then share one line with what they were last built from).
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  GameObject* owner_ = nullptr;
+  const TypeInfo* type_ = nullptr;
   std::uint64_t seq_ = 0;  // creation order in the world
 };
 

@@ -27,15 +27,36 @@ struct ColliderShape {
   const std::vector<int>* indices = nullptr;    ///< mesh: three per triangle
 };
 
-// Cache-line aligned: the shape fields every physics sync compares (from `isTrigger` on) then share
-// one line.
+// Cache-line aligned, laid out so that the shape fields every physics sync compares (`isTrigger`,
+// `center` and the derived shape's own) share the second line with the values the world last built
+// the shape from: a sync that finds them equal reads that one line of the collider and nothing of
+// its own slot.
 class alignas(64) Collider : public Component, public StaticGeometry {
+ private:
+  PhysicsWorld* physics_ = nullptr;
+  PhysicsHandle handle_;
+
  public:
   /// A trigger volume reports entries and is never hit by rays or pushed against.
   bool isTrigger = false;
+
+ private:
+  friend struct PhysicsWorldImpl;
+  // What the physics world built the shape from (box size, sphere radius, or capsule radius and
+  // height in `builtDims_`), written and read by it only; `builtKind_` 0 until the first build.
+  bool builtTrigger_ = false;
+  std::uint8_t builtKind_ = 0;
+  std::int8_t builtAxis_ = 0;
+
+ public:
   /// Shape centre in the object's local frame.
   Vec3 center{0};
 
+ private:
+  Vec3 builtCenter_{0};
+  Vec3 builtDims_{0};
+
+ public:
   /// This collider's shape, unscaled.
   virtual ColliderShape description() const = 0;
   /// The enabled Rigidbody on this object or its nearest ancestor that has one, or nullptr.
@@ -56,11 +77,6 @@ class alignas(64) Collider : public Component, public StaticGeometry {
   /// Solid and trigger colliders join bodies; the character mover is its own kinematic shape.
   virtual bool isCharacter() const { return false; }
   PhysicsWorld* physics() const { return physics_; }
-
- private:
-  friend struct PhysicsWorldImpl;
-  PhysicsWorld* physics_ = nullptr;
-  PhysicsHandle handle_;
 };
 
 class BoxCollider : public Collider {

@@ -28,8 +28,8 @@ float stretchBound(const glm::mat4& m) {
   const Vec3 c[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
   float most = 0;
   for (int i = 0; i < 3; ++i)
-    most = std::max(most, std::abs(glm::dot(c[i], c[0])) + std::abs(glm::dot(c[i], c[1])) +
-                              std::abs(glm::dot(c[i], c[2])));
+    most = std::max(most,
+                    std::abs(glm::dot(c[i], c[0])) + std::abs(glm::dot(c[i], c[1])) + std::abs(glm::dot(c[i], c[2])));
   return std::sqrt(most) * (1 + 1e-5f);
 }
 
@@ -275,6 +275,7 @@ bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
   if (s.shape) retiredShapes.push_back(std::move(s.shape));
   if (s.meshData) retiredMeshes.push_back(std::move(s.meshData));
   s.key = keyFor(*s.comp, scale);
+  rememberFields(s);
   const ColliderShape d = s.comp->description();
   const Vec3 a = glm::abs(scale);
   s.mesh = d.kind == ColliderShape::Kind::Mesh;
@@ -558,13 +559,19 @@ void PhysicsWorldImpl::sync(bool includeStatic, bool forStep) {
   // widened, and only the fields need a look.
   const bool posesMoved = includeStatic || dirty || !world || world->watchedPoseChanges() != poseChangesSeen;
   if (posesMoved) checkGroups();
+  // Anchored zones are passed by without reading their slots (a byte each): their figures look at
+  // their fields below, the open ones' in a step's sync and all of them otherwise. A full sync reads
+  // every slot.
+  const std::size_t marked = includeStatic ? 0 : anchoredAt.size();
   for (std::size_t i = 0; i < colliders.slotCount(); ++i) {
+    if (i < marked && anchoredAt[i]) continue;
     const ColliderSlot& c = colliders[i];
-    if (!c.comp || (forStep && c.closed)) continue;  // a free slot, or a zone no pair can reach
+    if (!c.comp) continue;  // a free slot
     if (!c.inCompound && (includeStatic || !c.restsStatic))
       syncStandalone(static_cast<int>(i), includeStatic, posesMoved);
     if (includeStatic && c.object) catchUp(*c.object);
   }
+  if (!includeStatic) checkMemberFields(!forStep, true, posesMoved);
   retiredShapes.clear();
   retiredMeshes.clear();
   dirty = false;
@@ -685,6 +692,9 @@ void PhysicsWorldImpl::tryAnchor(int slot) {
   const int gi = it->second;
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
   g.members.push_back(slot);
+  g.memberComps.push_back(s.comp);
+  if (anchoredAt.size() < colliders.slotCount()) anchoredAt.resize(colliders.slotCount());
+  anchoredAt[static_cast<std::size_t>(slot)] = 1;
   s.group = gi;
   s.anchored = true;
   s.closed = !g.open;
@@ -703,7 +713,10 @@ void PhysicsWorldImpl::unanchor(int slot) {
   if (!s.anchored) return;
   const int gi = s.group;
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
-  std::erase(g.members, slot);
+  const auto at = std::find(g.members.begin(), g.members.end(), slot);
+  g.memberComps.erase(g.memberComps.begin() + (at - g.members.begin()));
+  g.members.erase(at);
+  anchoredAt[static_cast<std::size_t>(slot)] = 0;
   if (!s.object->getBroadphaseHandle()) {
     catchUp(*s.object);  // still anchored: posed from its transform, so its own entry starts there
     addObject(*s.object, kGroupStatic, staticMask());
@@ -725,11 +738,55 @@ void PhysicsWorldImpl::unanchor(int slot) {
 
 void PhysicsWorldImpl::checkClosedFields() {
   closedUnchecked = false;
+  checkMemberFields(true, false, false);
+}
+
+// One line a member: its component holds both its fields and what its shape was built from. The
+// components of the figures a few ahead are asked for early (their lines lie anywhere in the heap).
+void PhysicsWorldImpl::checkMemberFields(bool closedOnes, bool openOnes, bool posesMoved) {
+  constexpr std::size_t kAhead = 2;
+  changedMembers.clear();
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (!groups[g].anchor || groups[g].open) continue;
-    const std::vector<int> members = groups[g].members;  // a changed member leaves the figure
-    for (int m : members) syncStandalone(m, false, false);
+    if (g + kAhead < groups.size())
+      for (const Collider* c : groups[g + kAhead].memberComps)
+        __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+    const AnchorGroup& grp = groups[g];
+    if (!grp.anchor || !(grp.open ? openOnes : closedOnes)) continue;
+    for (std::size_t k = 0; k < grp.members.size(); ++k) {
+      const int m = grp.members[k];
+      if (!builtFromFields(*grp.memberComps[k]) && !fieldsUnchanged(colliders[m])) changedMembers.push_back(m);
+    }
   }
+  // A changed member leaves its figure (and may join another), so the figures are walked first.
+  for (int m : changedMembers) syncStandalone(m, false, posesMoved);
+}
+
+bool PhysicsWorldImpl::builtFromFields(const Collider& c) {
+  if (c.isTrigger != c.builtTrigger_ || c.center != c.builtCenter_) return false;
+  switch (c.builtKind_) {
+    case kFieldsBox:
+      return static_cast<const BoxCollider&>(c).size == c.builtDims_;
+    case kFieldsSphere:
+      return static_cast<const SphereCollider&>(c).radius == c.builtDims_.x;
+    case kFieldsCapsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius == c.builtDims_.x && cap.height == c.builtDims_.y && cap.direction == c.builtAxis_;
+    }
+    default:
+      return false;
+  }
+}
+
+void PhysicsWorldImpl::rememberFields(const ColliderSlot& s) {
+  Collider& c = *s.comp;
+  const ShapeKey& k = s.key;
+  // Only the kinds whose fields are compared one by one; an axis outside a byte is left to the key.
+  const bool axisFits = k.axis >= -128 && k.axis <= 127;
+  c.builtKind_ = s.fields == kFieldsCapsule && !axisFits ? kFieldsDescribed : s.fields;
+  c.builtTrigger_ = k.trigger;
+  c.builtCenter_ = k.center;
+  c.builtDims_ = s.fields == kFieldsBox ? k.size : Vec3(k.radius, k.height, 0);
+  c.builtAxis_ = axisFits ? static_cast<std::int8_t>(k.axis) : 0;
 }
 
 void PhysicsWorldImpl::checkGroups() {

@@ -2,6 +2,7 @@
 // when something reaches it: rays, the mover and falling bodies must still meet each zone wherever its
 // bones carry it, however far the figure walks, jumps, grows or is scaled.
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/detail/PhysicsWorldImpl.h"
@@ -97,6 +98,56 @@ TEST_F(FigureTest, ScalingAFigureRebuildsItsZonesAtTheNewSize) {
   f.root->transform().translate({3, 0, 0});
   tw.frames(1);
   expectMet(f, 0.25f, 0.15f, "back to its size, further on");
+}
+
+// A zone's fields are compared with what its shape was built from through the figure, without its
+// slot: every kind of change reaches the next frame's rays, and the zone rejoins a figure.
+TEST_F(FigureTest, ChangedZoneFieldsReachTheNextFramesRays) {
+  struct Case {
+    const char* what;
+    std::function<void(const Figure&)> change;
+    float torsoTop, handTop;  // above each zone's origin; below 0: the ray passes through
+  };
+  const std::vector<Case> cases = {
+      {"the torso's box grows",
+       [](const Figure& f) {
+         f.torso->getComponent<BoxCollider>()->size = {1, 1, 1};
+       },
+       0.5f, 0.15f},
+      {"the hand's sphere grows", [](const Figure& f) { f.hand->getComponent<SphereCollider>()->radius = 0.3f; }, 0.25f,
+       0.3f},
+      {"the torso's centre rises",
+       [](const Figure& f) {
+         f.torso->getComponent<BoxCollider>()->center = {0, 0.5f, 0};
+       },
+       0.75f, 0.15f},
+      {"the hand becomes a trigger", [](const Figure& f) { f.hand->getComponent<SphereCollider>()->isTrigger = true; },
+       0.25f, -1},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    Figure f = figure({x += 10, 0, 0});
+    tw.frames(2);
+    float top = 0;
+    ASSERT_EQ(below(f.hand->transform().position(), top), f.hand) << c.what;  // synced, the figure closed
+    c.change(f);
+    f.root->transform().translate({0.2f, 0, 0});
+    tw.frames(1);
+    const Vec3 torso = f.torso->transform().position(), hand = f.hand->transform().position();
+    EXPECT_EQ(below(torso, top), f.torso) << c.what;
+    EXPECT_NEAR(top, torso.y + c.torsoTop, 0.01f) << c.what;
+    GameObject* met = below(hand, top);
+    if (c.handTop < 0) {
+      EXPECT_NE(met, f.hand) << c.what;
+    } else {
+      EXPECT_EQ(met, f.hand) << c.what;
+      EXPECT_NEAR(top, hand.y + c.handTop, 0.01f) << c.what;
+    }
+    tw.frames(1);
+    EXPECT_EQ(physics.impl().colliders[f.torso->getComponent<BoxCollider>()->handle().index].anchored, true)
+        << c.what << ": the rebuilt zone is anchored again";
+    world().destroy(*f.root);
+  }
 }
 
 TEST_F(FigureTest, TheMoverStopsAtAFiguresZone) {

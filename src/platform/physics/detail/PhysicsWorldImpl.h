@@ -111,11 +111,12 @@ struct alignas(64) ColliderSlot {
 /// trigger riding one) comes near are opened: their members join the broadphase on their own, with
 /// the figure's box, and pair as any static shape; a figure no body came near in a step is closed.
 struct AnchorGroup {
-  Transform* anchor = nullptr;  // null in a free group
-  std::vector<int> members;     // collider slots
-  float extent = 0;             // m: how far the farthest member's shape reaches from its own origin
-  Vec3 mid{0};                  // the box's middle: the anchor's position when boxed
-  float half = -1;              // m: the box's half edge (below 0: not boxed yet)
+  Transform* anchor = nullptr;               // null in a free group
+  std::vector<int> members;                  // collider slots
+  std::vector<const Collider*> memberComps;  // the members' components, in the same order
+  float extent = 0;                          // m: how far the farthest member's shape reaches from its own origin
+  Vec3 mid{0};                               // the box's middle: the anchor's position when boxed
+  float half = -1;                           // m: the box's half edge (below 0: not boxed yet)
   std::unique_ptr<btCollisionObject> entry;  // the broadphase entry (an empty shape)
   bool open = false;                         // the members have broadphase entries of their own
   std::uint64_t reached = 0;                 // the step a body last came near
@@ -256,7 +257,11 @@ struct PhysicsWorldImpl {
   // sync had read every moving collider's pose: while it holds, no moving collider has moved.
   std::uint64_t poseChangesSeen = ~std::uint64_t{0};
   long syncedFrame = -1;
-  bool closedUnchecked = false;  // a step's sync passed closed figures' members by since the last sync
+  // Per collider slot, set while it is anchored: the slot passes skip it without reading its slot, and
+  // its fields are looked at through its figure (checkMemberFields).
+  std::vector<std::uint8_t> anchoredAt;
+  std::vector<int> changedMembers;  // checkMemberFields' scratch
+  bool closedUnchecked = false;     // a step's sync passed closed figures' members by since the last sync
   std::uint64_t structureSeen = 0;  // the world's count of structure changes at the last sync
   std::uint64_t groupsChecked = ~std::uint64_t{0};  // the count of watched pose changes at the last checkGroups
   std::vector<AnchorGroup> groups;
@@ -301,6 +306,14 @@ struct PhysicsWorldImpl {
   void tryAnchor(int slot);
   void unanchor(int slot);
   void checkGroup(int group);
+  /// The fields of the members of closed figures, open ones or both, against what their shapes were
+  /// built from; a member whose fields changed is synced in full (it leaves its figure).
+  void checkMemberFields(bool closedOnes, bool openOnes, bool posesMoved);
+  /// Whether a collider's fields are those its shape was built from, read from the collider alone
+  /// (false when it cannot tell: the slot's key is compared then).
+  static bool builtFromFields(const Collider& c);
+  /// Records in the collider what its slot's shape was built from.
+  static void rememberFields(const ColliderSlot& s);
   /// The fields of closed figures' members, which the step's sync passed by.
   void checkClosedFields();
   void boxMember(int slot, const AnchorGroup& g);
