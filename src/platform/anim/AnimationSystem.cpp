@@ -13,11 +13,21 @@ struct AnimationSystem::Impl {
   std::vector<Ref<ClipPlayer>> players;
 
   // Ticks the live, enabled entries that were there when the pass began; drops the rest (a
-  // component re-registers from its next on-enable).
+  // component re-registers from its next on-enable). The components a few ahead (their first two
+  // lines, then their objects' first) are asked for early: they lie anywhere in the heap.
   template <class T>
   static void run(std::vector<Ref<T>>& list, float dt) {
+    constexpr std::size_t kAhead = 6, kOwnerAhead = 3;
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        if (const T* next = list[i + kAhead].get()) {
+          __builtin_prefetch(next);
+          __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+        }
+      }
+      if (i + kOwnerAhead < n)
+        if (const T* next = list[i + kOwnerAhead].get()) __builtin_prefetch(&next->gameObject());
       T* c = list[i].get();
       if (!c) continue;
       if (!c->isActiveAndEnabled()) {

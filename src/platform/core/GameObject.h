@@ -115,6 +115,16 @@ class alignas(64) GameObject : public Trackable {
   /// Returns how many components ran it.
   int sendMessage(std::string_view operation, const OpArg& arg = {});
 
+  /// Asks the memory system early for the lines a frame's passes read of `o` (may be null): its flags
+  /// and links, its transform's stale flag and its local values. A hint only.
+  static void prefetchLines(const GameObject* o) {
+    if (!o) return;
+    const char* p = reinterpret_cast<const char*>(o);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 192);
+  }
+
  private:
   friend class World;
   friend class Component;

@@ -372,15 +372,20 @@ void World::destroySceneObjects() {
 // A pass runs the components that were on its list when it began (those added meanwhile wait for
 // the next frame's), in the order they joined it; the list only shrinks at the end of a frame. Its
 // components lie wherever the heap put them, so the lines of those a few calls ahead are asked for
-// early (the component's first line, then its object's, which the test reads): their misses overlap
-// the calls in between instead of each stalling its own call.
+// early: the component's first two lines, then its object's first (which the test reads) and the
+// transform's lines a move or a pose read touches (its stale flag, its local values). Their misses
+// then overlap the calls in between instead of each stalling its own call.
 template <class Hook>
 void World::runPass(const std::vector<Component*>& list, Hook hook) {
   constexpr std::size_t kComponentAhead = 8, kOwnerAhead = 4;
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
-    if (i + kOwnerAhead < n) __builtin_prefetch(list[i + kOwnerAhead]->owner_);
+    if (i + kComponentAhead < n) {
+      const char* next = reinterpret_cast<const char*>(list[i + kComponentAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    if (i + kOwnerAhead < n) GameObject::prefetchLines(list[i + kOwnerAhead]->owner_);
     Component* c = list[i];
     if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) hook(*c);
   }

@@ -742,11 +742,13 @@ void PhysicsWorldImpl::checkClosedFields() {
 }
 
 // One line a member: its component holds both its fields and what its shape was built from. The
-// components of the figures a few ahead are asked for early (their lines lie anywhere in the heap).
+// components of the figures a few ahead, and before that their lists, are asked for early (they lie
+// anywhere in the heap).
 void PhysicsWorldImpl::checkMemberFields(bool closedOnes, bool openOnes, bool posesMoved) {
-  constexpr std::size_t kAhead = 2;
+  constexpr std::size_t kListAhead = 4, kAhead = 2;
   changedMembers.clear();
   for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g + kListAhead < groups.size()) __builtin_prefetch(groups[g + kListAhead].memberComps.data());
     if (g + kAhead < groups.size())
       for (const Collider* c : groups[g + kAhead].memberComps)
         __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
