@@ -629,13 +629,15 @@ struct NavigationSystem::Impl {
     if (a.isStopped) return 0;
     const float top = std::max(a.speed, 0.0f);
     if (!slot.hasTarget || slot.pending) return top;
-    const dtCrowdAgent& ag = *crowd->getAgent(m.crowdIdx);
-    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return top;
+    // A kept path is the crowd agent's (with a valid target) until this run moves it on.
+    const dtCrowdAgent* ag = m.pathKept ? nullptr : crowd->getAgent(m.crowdIdx);
+    if (ag && ag->targetState != DT_CROWDAGENT_TARGET_VALID) return top;
     const float accel = std::max(a.acceleration, 0.01f);
     const float brake = top * top / (2 * accel) + a.stoppingDistance + kArriveTolerance;
-    bool reachesEnd = false;
-    if (cornerDistance(ag, m.shown, reachesEnd) > brake && !reachesEnd)
-      return top;  // far: skip the exact distance
+    bool reachesEnd = slot.kept.reachesEnd;
+    const float corners =
+        ag ? cornerDistance(*ag, m.shown, reachesEnd) : cornerSum(slot.kept.corners, slot.kept.ncorners, m.shown);
+    if (corners > brake && !reachesEnd) return top;  // far: skip the exact distance
     const float left = remaining(slot, m, a, false) - std::max(a.stoppingDistance, 0.0f);
     if (left <= kArriveTolerance) return 0;
     return std::min(top, std::sqrt(2 * accel * left));
@@ -782,8 +784,8 @@ struct NavigationSystem::Impl {
 
   // --- the crowd's run ------------------------------------------------------------
 
+  // The path kept at the last run holds until this run moves the crowd agent on (or moves its end).
   void syncIn(Slot& slot, Motion& m, NavMeshAgent& a, bool steers) {
-    m.pathKept = false;  // this run moves the crowd agent on
     if (observe(slot, m, a) == Seen::Replaced) return;
     dtCrowdAgent* ag = crowd->getEditableAgent(m.crowdIdx);
     if (m.followed != Vec3(0)) {
@@ -796,13 +798,15 @@ struct NavigationSystem::Impl {
     slot.stepFrom = toVec(ag->npos);
     if (slot.retarget) {
       slot.retarget = false;
-      if (slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      if (slot.hasTarget && !slot.pending && (m.pathKept || ag->targetState == DT_CROWDAGENT_TARGET_VALID)) {
         ag->corridor.moveTargetPosition(&slot.target.x, query.get(), &filter);
         dtVcopy(ag->targetPos, ag->corridor.getTarget());
         forget(a);
+        m.pathKept = false;
       }
     }
     const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, m, a), steers);
+    m.pathKept = false;
     if (!(Applied::of(p) == slot.applied)) {
       crowd->updateAgentParameters(m.crowdIdx, &p);
       slot.applied = Applied::of(p);
