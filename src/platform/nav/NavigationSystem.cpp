@@ -78,13 +78,13 @@ struct NavigationSystem::Impl {
   struct alignas(64) Motion {
     NavMeshAgent* agent = nullptr;  // set while in the crowd (an agent leaves it before it goes)
     Transform* transform = nullptr;
-    Vec3 shown{0};       // world position this system last gave the object
-    Vec3 local{0};       // the local position that was
-    Vec3 drift{0};       // units/s the object goes on at until the next run
-    int crowdIdx = -1;   // the crowd agent; -1 while off the crowd (or the slot is free)
-    bool turns = false;  // moving fast enough to turn
-    bool turned = false;  // faces `facing` (game code did not turn it since)
-    bool pathKept = false;  // the slot's `kept` path holds since this crowd run
+    Vec3 shown{0};                  // world position this system last gave the object
+    Vec3 local{0};                  // the local position that was
+    Vec3 drift{0};                  // units/s the object goes on at until the next run
+    int crowdIdx = -1;              // the crowd agent; -1 while off the crowd (or the slot is free)
+    bool turns = false;             // moving fast enough to turn
+    bool turned = false;            // faces `facing` (game code did not turn it since)
+    bool pathKept = false;          // the slot's `kept` path holds since this crowd run
     std::uint64_t parentStamp = 0;  // pose stamp of the parent when `local` was written; 0 for a root
     std::uint64_t turnStamp = 0;    // pose stamp of the parent when `turnedTo` was written
     Quat turnedTo{1, 0, 0, 0};      // local rotation this system last gave it
@@ -156,11 +156,11 @@ struct NavigationSystem::Impl {
   // One slot per attached agent; its handle also goes stale when the agent leaves the crowd.
   HandlePool<Slot> slots;
   std::vector<Motion> motions;  // by slot index, as many as slots ever made
-  std::vector<int> waiting;  // slots with a path request held back, oldest first
-  long updates = 0;          // crowd runs
-  long frames = 0;           // navigation frames (moved objects), keys the remaining distances
-  float gathered = 0;        // game time since the crowd's last run
-  float widestRadius = 0;    // of the agents' radii this update
+  std::vector<int> waiting;     // slots with a path request held back, oldest first
+  long updates = 0;             // crowd runs
+  long frames = 0;              // navigation frames (moved objects), keys the remaining distances
+  float gathered = 0;           // game time since the crowd's last run
+  float widestRadius = 0;       // of the agents' radii this update
 
   // World poses of the agents' parents (the zombies of a wave share one), each read once while it
   // stays the same: a few kept by the parent's address, so agents of several waves do not take turns.
