@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/HandlePool.h"
 #include "platform/core/Log.h"
@@ -83,13 +85,16 @@ struct NavigationSystem::Impl {
     Vec3 drift{0};                  // units/s the object goes on at until the next run
     int crowdIdx = -1;              // the crowd agent; -1 while off the crowd (or the slot is free)
     bool turns = false;             // moving fast enough to turn
-    bool turned = false;            // faces `facing` (game code did not turn it since)
-    bool pathKept = false;          // the slot's `kept` path holds since this crowd run
+    bool turned = false;            // faces its `facingYaw` (game code did not turn it since)
+    bool pathKept = false;          // a path kept at this crowd run holds: `end`, or the slot's `kept`
+    bool keptEnd = false;           // the kept path is one corner, the destination, kept in `end`
     std::uint64_t parentStamp = 0;  // pose stamp of the parent when `local` was written; 0 for a root
     std::uint64_t turnStamp = 0;    // pose stamp of the parent when `turnedTo` was written
     Quat turnedTo{1, 0, 0, 0};      // local rotation this system last gave it
-    Quat facing{1, 0, 0, 0};        // the yaw it turns to, when `turns`
     Vec3 followed{0};               // game code's moves of the object since the crowd's last run
+    float facingYaw = 0;            // radians about up it turns to, when `turns`
+    Vec3 end{0};                    // the kept path's one corner, when `keptEnd`
+    Quat facing() const { return glm::angleAxis(facingYaw, Vec3(0, 1, 0)); }
   };
   static_assert(sizeof(Motion) == 128, "a motion is the two lines the per-frame passes read");
 
@@ -499,7 +504,7 @@ struct NavigationSystem::Impl {
   // The distance along the kept path, measured once a navigation frame like any other.
   float measureKept(const Slot& slot, const Motion& m, const NavMeshAgent& a) const {
     if (a.remainingAt_ != frames) {
-      a.remaining_ = keptDistance(slot.kept, m.shown);
+      a.remaining_ = keptDistance(slot, m);
       a.remainingAt_ = frames;
     }
     return a.remaining_;
@@ -523,20 +528,37 @@ struct NavigationSystem::Impl {
     return cornerSum(ag.cornerVerts, ag.ncorners, from);
   }
 
-  // What pathDistance measures, from the path kept at the last crowd run.
-  static float keptDistance(const PathKept& k, const Vec3& from) {
-    const float head = cornerSum(k.corners, k.ncorners, from);
-    return k.reachesEnd ? head : head + k.tail;
+  // What cornerDistance measures, from the path kept at the last crowd run.
+  static float keptCorners(const Slot& slot, const Motion& m, bool& reachesEnd) {
+    if (m.keptEnd) {
+      reachesEnd = true;
+      return cornerSum(glm::value_ptr(m.end), 1, m.shown);
+    }
+    reachesEnd = slot.kept.reachesEnd;
+    return cornerSum(slot.kept.corners, slot.kept.ncorners, m.shown);
   }
 
-  // Keeps the agent's corners (and the tail beyond them) for the frames until the next crowd run.
+  // What pathDistance measures, from the path kept at the last crowd run.
+  static float keptDistance(const Slot& slot, const Motion& m) {
+    bool reachesEnd = false;
+    const float head = keptCorners(slot, m, reachesEnd);
+    return reachesEnd ? head : head + slot.kept.tail;
+  }
+
+  // Keeps the agent's corners (and the tail beyond them) for the frames until the next crowd run: a
+  // straight way to the destination in the motion, which the frames read anyway, others in the slot.
   void keepPath(const Slot& slot, Motion& m, const dtCrowdAgent& ag, bool reachesEnd) const {
+    m.pathKept = true;
+    m.keptEnd = reachesEnd && ag.ncorners == 1;
+    if (m.keptEnd) {
+      m.end = toVec(ag.cornerVerts);
+      return;
+    }
     PathKept& k = slot.kept;
     std::copy(ag.cornerVerts, ag.cornerVerts + 3 * ag.ncorners, k.corners);
     k.ncorners = ag.ncorners;
     k.reachesEnd = reachesEnd;
     k.tail = reachesEnd ? 0 : slot.tail;
-    m.pathKept = true;
   }
 
   // Length of the string-pulled path from `from` to the corridor's target over path[first..].
@@ -634,9 +656,8 @@ struct NavigationSystem::Impl {
     if (ag && ag->targetState != DT_CROWDAGENT_TARGET_VALID) return top;
     const float accel = std::max(a.acceleration, 0.01f);
     const float brake = top * top / (2 * accel) + a.stoppingDistance + kArriveTolerance;
-    bool reachesEnd = slot.kept.reachesEnd;
-    const float corners =
-        ag ? cornerDistance(*ag, m.shown, reachesEnd) : cornerSum(slot.kept.corners, slot.kept.ncorners, m.shown);
+    bool reachesEnd = false;
+    const float corners = ag ? cornerDistance(*ag, m.shown, reachesEnd) : keptCorners(slot, m, reachesEnd);
     if (corners > brake && !reachesEnd) return top;  // far: skip the exact distance
     const float left = remaining(slot, m, a, false) - std::max(a.stoppingDistance, 0.0f);
     if (left <= kArriveTolerance) return 0;
@@ -672,7 +693,7 @@ struct NavigationSystem::Impl {
     if (m.turned && stamp == m.turnStamp && local == m.turnedTo) return;  // faces its movement
     const Quat from = f ? f->rotation * local : local;
     turnStep.set(a.angularSpeed * dt);  // the same for most agents of a frame
-    const Quat q = rotateTowards(from, m.facing, turnStep, m.turned);
+    const Quat q = rotateTowards(from, m.facing(), turnStep, m.turned);
     t.setLocalRotation(f ? f->inverse * q : q);
     m.turnedTo = t.localRotation();
     m.turnStamp = stamp;
@@ -839,9 +860,9 @@ struct NavigationSystem::Impl {
     a.velocity_ = vel;
     m.turns = glm::length(flat) > kTurnMinSpeed;
     if (m.turns) {
-      const Quat want = glm::angleAxis(std::atan2(flat.x, flat.z), Vec3(0, 1, 0));  // yaw only
-      if (want != m.facing) m.turned = false;
-      m.facing = want;
+      const float yaw = std::atan2(flat.x, flat.z);  // yaw only
+      if (glm::angleAxis(yaw, Vec3(0, 1, 0)) != m.facing()) m.turned = false;
+      m.facingYaw = yaw;
     }
     place(m, p);
     turn(m, a, dt);
