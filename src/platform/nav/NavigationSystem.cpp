@@ -780,6 +780,7 @@ struct NavigationSystem::Impl {
   void prefetchCrowdAgent(std::size_t i) const {
     if (i + kAhead >= motions.size() || motions[i + kAhead].crowdIdx < 0) return;
     const dtCrowdAgent* ag = crowd->getAgent(motions[i + kAhead].crowdIdx);
+    if (!ag) return;
     __builtin_prefetch(&ag->partial);
     __builtin_prefetch(ag->npos);
     __builtin_prefetch(ag->vel);
