@@ -76,7 +76,8 @@ struct NavigationSystem::Impl {
   // between along its last step; and how it tells its own moves from game code's. One per slot, by
   // slot index, apart from the slots: the passes of every frame walk these two lines an agent in
   // order and read nothing else of the slot (the first line tells whether the agent is in the crowd
-  // and where its object was put, the second how it was turned).
+  // and where its object was put, the second how it was turned, what game code moved it by and a
+  // straight kept path).
   struct alignas(64) Motion {
     NavMeshAgent* agent = nullptr;  // set while in the crowd (an agent leaves it before it goes)
     Transform* transform = nullptr;
@@ -119,9 +120,9 @@ struct NavigationSystem::Impl {
     bool operator==(const Applied&) const = default;
   };
 
-  // The rest of an agent's state. The crowd's runs read and write the first line; the kept path is
-  // the second, which the frames between runs read for agents asked for their distance; the rest
-  // only requests, logs and the measure of a path's tail reach.
+  // The rest of an agent's state. The crowd's runs read and write the first line; a kept path of
+  // more than one corner is the second, which the frames between runs read for agents asked for
+  // their distance; the rest only requests, logs and the measure of a path's tail reach.
   struct alignas(64) Slot {
     int self = -1;           // this slot's index in `slots`
     bool hasTarget = false;  // a destination on the mesh was asked for and not dropped
@@ -325,10 +326,11 @@ struct NavigationSystem::Impl {
 
   // --- agents in the crowd --------------------------------------------------
 
-  // An agent in the crowd is named by its slot's own pointer (it leaves the crowd before it is
-  // disabled or destroyed), so its queries need not read the checked reference's liveness.
+  // The slot's motion (of a live slot: a free one's `self` is -1).
   Motion& mo(const Slot& slot) const { return const_cast<Motion&>(motions[std::size_t(slot.self)]); }
 
+  // An agent in the crowd is named by its slot's own pointer (it leaves the crowd before it is
+  // disabled or destroyed), so its queries need not read the checked reference's liveness.
   Slot* slotOf(const NavMeshAgent& a) {
     const int s = a.handle_.slot;
     if (s < 0 || s >= int(slots.slotCount()) || !slots.liveAt(std::size_t(s))) return nullptr;
@@ -580,7 +582,7 @@ struct NavigationSystem::Impl {
   // The path is the agent's corners and then the rest of the corridor from the last corner. The
   // rest only changes when that corner or the corridor behind it does, so it is kept between updates.
   // Measured from where the object is shown: between the crowd's runs it goes on ahead of the agent.
-  // With `keep`, a path whose length depends on `from` through its corners alone is kept in the slot.
+  // With `keep`, a path whose length depends on `from` through its corners alone is kept (keepPath).
   float pathDistance(const Slot& slot, Motion& m, const dtCrowdAgent& ag, bool keep) const {
     bool reachesEnd = false;
     const Vec3 from = m.shown;
@@ -615,15 +617,13 @@ struct NavigationSystem::Impl {
   float remaining(const Slot& slot, const NavMeshAgent& a) const { return remaining(slot, mo(slot), a, false); }
   float remaining(const Slot& slot, Motion& m, const NavMeshAgent& a, bool keep) const {
     constexpr float kUnknown = std::numeric_limits<float>::infinity();
-    if (m.pathKept) return measureKept(slot, m, a);  // in the crowd, with a path found
+    if (m.pathKept) return measureKept(slot, m, a);  // in the crowd, with a path found and no search
     if (m.crowdIdx < 0 || !slot.hasTarget)
       return slot.asked && a.pathUnreachable() ? glm::distance(a.transform().position(), *slot.asked) : kUnknown;
     if (a.remainingAt_ == frames) return a.remaining_;
-    {
-      const dtCrowdAgent& ag = *crowd->getAgent(m.crowdIdx);
-      const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
-      a.remaining_ = hasPathNow ? pathDistance(slot, m, ag, keep) : kUnknown;
-    }
+    const dtCrowdAgent& ag = *crowd->getAgent(m.crowdIdx);
+    const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
+    a.remaining_ = hasPathNow ? pathDistance(slot, m, ag, keep) : kUnknown;
     a.remainingAt_ = frames;
     return a.remaining_;
   }
@@ -736,7 +736,7 @@ struct NavigationSystem::Impl {
     if (keep && mo(slot).crowdIdx >= 0) request(slot, a, *keep);
   }
 
-  // The slot's agent: an agent in the crowd leaves it before it is disabled or destroyed, so its own
+  // Slot `i`'s agent: an agent in the crowd leaves it before it is disabled or destroyed, so its own
   // pointer holds while it is in; the checked reference is read only for the others.
   NavMeshAgent* agentAt(std::size_t i) const {
     const Motion& m = motions[i];
