@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/HandlePool.h"
 #include "platform/core/Log.h"
@@ -70,35 +72,71 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 struct NavigationSystem::Impl {
-  struct Slot {
-    Ref<NavMeshAgent> agent;
-    int self = -1;  // this slot's index in `slots`
-    int crowdIdx = -1;
+  // How this system moves an agent's object: on the crowd's runs to the agent's place, on the frames
+  // between along its last step; and how it tells its own moves from game code's. One per slot, by
+  // slot index, apart from the slots: the passes of every frame walk these two lines an agent in
+  // order and read nothing else of the slot (the first line tells whether the agent is in the crowd
+  // and where its object was put, the second how it was turned, what game code moved it by and a
+  // straight kept path).
+  struct alignas(64) Motion {
+    NavMeshAgent* agent = nullptr;  // set while in the crowd (an agent leaves it before it goes)
+    Transform* transform = nullptr;
+    Vec3 shown{0};                  // world position this system last gave the object
+    Vec3 local{0};                  // the local position that was
+    Vec3 drift{0};                  // units/s the object goes on at until the next run
+    int crowdIdx = -1;              // the crowd agent; -1 while off the crowd (or the slot is free)
+    bool turns = false;             // moving fast enough to turn
+    bool turned = false;            // faces its `facingYaw` (game code did not turn it since)
+    bool pathKept = false;          // a path kept at this crowd run holds: `end`, or the slot's `kept`
+    bool keptEnd = false;           // the kept path is one corner, the destination, kept in `end`
+    std::uint64_t parentStamp = 0;  // pose stamp of the parent when `local` was written; 0 for a root
+    std::uint64_t turnStamp = 0;    // pose stamp of the parent when `turnedTo` was written
+    Quat turnedTo{1, 0, 0, 0};      // local rotation this system last gave it
+    Vec3 followed{0};               // game code's moves of the object since the crowd's last run
+    float facingYaw = 0;            // radians about up it turns to, when `turns`
+    Vec3 end{0};                    // the kept path's one corner, when `keptEnd`
+    Quat facing() const { return glm::angleAxis(facingYaw, Vec3(0, 1, 0)); }
+  };
+  static_assert(sizeof(Motion) == 128, "a motion is the two lines the per-frame passes read");
+
+  // The agent's corners and the rest of its path as the last crowd run left them, kept where the
+  // agent's remaining distance was measured at the end of the run: the frames until the next run
+  // measure it from these (the crowd agent does not change in between) without reading the crowd.
+  struct alignas(64) PathKept {
+    float corners[3 * DT_CROWDAGENT_MAX_CORNERS] = {};
+    int ncorners = 0;
+    bool reachesEnd = false;
+    float tail = 0;  // the path beyond the last corner (when it does not reach the end)
+  };
+  static_assert(sizeof(PathKept) == 64);
+
+  // The crowd parameters last handed to the crowd agent that this system changes.
+  struct Applied {
+    float maxSpeed = 0, maxAcceleration = 0, radius = 0, height = 0;
+    unsigned char updateFlags = 0;
+    static Applied of(const dtCrowdAgentParams& p) {
+      return {p.maxSpeed, p.maxAcceleration, p.radius, p.height, p.updateFlags};
+    }
+    bool operator==(const Applied&) const = default;
+  };
+
+  // The rest of an agent's state. The crowd's runs read and write the first line; a kept path of
+  // more than one corner is the second, which the frames between runs read for agents asked for
+  // their distance; the rest only requests, logs and the measure of a path's tail reach.
+  struct alignas(64) Slot {
+    int self = -1;           // this slot's index in `slots`
     bool hasTarget = false;  // a destination on the mesh was asked for and not dropped
     bool pending = false;    // waiting for its turn in the path-request budget
     bool retarget = false;   // the destination moved within its polygon; the corridor's end follows at the next run
+    bool unreachableLogged = false;
+    bool offMeshLogged = false;
+    Vec3 stepFrom{0};  // the agent's place as the crowd's last run began
+    Applied applied;
     dtPolyRef pendingRef = 0;
+    mutable PathKept kept;
+    Ref<NavMeshAgent> agent;
     Vec3 target{0};             // destination on the mesh
     std::optional<Vec3> asked;  // destination as asked for (kept when unreachable)
-    // How this system moves the object: on the crowd's runs to the agent's place, on the frames
-    // between along its last step; and how it tells its own moves from game code's.
-    struct Motion {
-      NavMeshAgent* agent = nullptr;  // set while in the crowd (an agent leaves it before it goes)
-      Transform* transform = nullptr;
-      Vec3 shown{0};                  // world position this system last gave the object
-      Vec3 local{0};                  // the local position that was
-      std::uint64_t parentStamp = 0;  // pose stamp of the parent then; 0 for a root object
-      Vec3 followed{0};               // game code's moves of the object since the crowd's last run
-      Vec3 stepFrom{0};               // the agent's place as the crowd's last run began
-      Vec3 drift{0};                  // units/s the object goes on at until the next run
-      Quat facing{1, 0, 0, 0};        // the yaw it turns to, when `turns`
-      Quat turnedTo{1, 0, 0, 0};      // local rotation this system last gave it
-      std::uint64_t turnStamp = 0;    // pose stamp of the parent then
-      bool turns = false;             // moving fast enough to turn
-      bool turned = false;            // faces `facing` (game code did not turn it since)
-    };
-    Motion motion;
-    dtCrowdAgentParams applied{};
     struct Tail {
       Vec3 from{0};
       Vec3 to{0};
@@ -108,8 +146,6 @@ struct NavigationSystem::Impl {
     };
     mutable Tail tailKey;  // what `tail` was measured for
     mutable float tail = 0;
-    bool offMeshLogged = false;
-    bool unreachableLogged = false;
   };
 
   NavMeshBuildSettings build;
@@ -125,11 +161,12 @@ struct NavigationSystem::Impl {
   std::vector<int> tileFirst;  // index in `islands` of each tile's first polygon, by tile index
   // One slot per attached agent; its handle also goes stale when the agent leaves the crowd.
   HandlePool<Slot> slots;
-  std::vector<int> waiting;  // slots with a path request held back, oldest first
-  long updates = 0;          // crowd runs
-  long frames = 0;           // navigation frames (moved objects), keys the remaining distances
-  float gathered = 0;        // game time since the crowd's last run
-  float widestRadius = 0;    // of the agents' radii this update
+  std::vector<Motion> motions;  // by slot index, as many as slots ever made
+  std::vector<int> waiting;     // slots with a path request held back, oldest first
+  long updates = 0;             // crowd runs
+  long frames = 0;              // navigation frames (moved objects), keys the remaining distances
+  float gathered = 0;           // game time since the crowd's last run
+  float widestRadius = 0;       // of the agents' radii this update
 
   // World poses of the agents' parents (the zombies of a wave share one), each read once while it
   // stays the same: a few kept by the parent's address, so agents of several waves do not take turns.
@@ -289,21 +326,25 @@ struct NavigationSystem::Impl {
 
   // --- agents in the crowd --------------------------------------------------
 
+  // The slot's motion (of a live slot: a free one's `self` is -1).
+  Motion& mo(const Slot& slot) const { return const_cast<Motion&>(motions[std::size_t(slot.self)]); }
+
   // An agent in the crowd is named by its slot's own pointer (it leaves the crowd before it is
   // disabled or destroyed), so its queries need not read the checked reference's liveness.
   Slot* slotOf(const NavMeshAgent& a) {
     const int s = a.handle_.slot;
     if (s < 0 || s >= int(slots.slotCount()) || !slots.liveAt(std::size_t(s))) return nullptr;
     Slot& slot = slots[std::size_t(s)];
-    return slot.motion.agent == &a || slot.agent.get() == &a ? &slot : nullptr;
+    return mo(slot).agent == &a || slot.agent.get() == &a ? &slot : nullptr;
   }
   const Slot* slotOf(const NavMeshAgent& a) const { return const_cast<Impl*>(this)->slotOf(a); }
   NavAgentHandle handleOf(int s) const { return {s, slots.handleAt(std::size_t(s)).generation}; }
 
   // Writes the path flags the agent's queries return: called wherever the slot's destination, its
   // place in the crowd or the crowd agent's target state may have changed.
-  void publish(const Slot& slot, NavMeshAgent& a) const {
-    const dtCrowdAgent* ag = slot.hasTarget && slot.crowdIdx >= 0 ? crowd->getAgent(slot.crowdIdx) : nullptr;
+  void publish(const Slot& slot, NavMeshAgent& a) const { publish(slot, mo(slot), a); }
+  void publish(const Slot& slot, const Motion& m, NavMeshAgent& a) const {
+    const dtCrowdAgent* ag = slot.hasTarget && m.crowdIdx >= 0 ? crowd->getAgent(m.crowdIdx) : nullptr;
     a.hasPath_ = ag && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
     a.pathPending_ = ag && (slot.pending || pendingState(ag->targetState));
   }
@@ -338,7 +379,7 @@ struct NavigationSystem::Impl {
   void join(int s) {
     Slot& slot = slots[s];
     NavMeshAgent* a = slot.agent.get();
-    if (!crowd || slot.crowdIdx >= 0 || !a) return;
+    if (!crowd || mo(slot).crowdIdx >= 0 || !a) return;
     Vec3 onMesh;
     if (!nearest(a->transform().position(), onMesh)) {
       if (!slot.offMeshLogged) {
@@ -348,31 +389,37 @@ struct NavigationSystem::Impl {
       slot.offMeshLogged = true;
       return;
     }
-    slot.applied = paramsFor(*a, a->speed);
-    slot.crowdIdx = crowd->addAgent(&onMesh.x, &slot.applied);
-    if (slot.crowdIdx < 0) {
+    const dtCrowdAgentParams params = paramsFor(*a, a->speed);
+    slot.applied = Applied::of(params);
+    const int idx = crowd->addAgent(&onMesh.x, &params);
+    if (idx < 0) {
       if (!slot.offMeshLogged) a->logWarn("cannot join the crowd: all {} places are taken", crowdSettings.maxAgents);
       slot.offMeshLogged = true;
       return;
     }
     slot.offMeshLogged = false;
-    slot.motion = {};
-    slot.motion.agent = a;
-    slot.motion.transform = &a->transform();
-    slot.motion.stepFrom = onMesh;
-    place(slot.motion, onMesh);
+    Motion& m = mo(slot);
+    m = {};
+    m.crowdIdx = idx;
+    m.agent = a;
+    m.transform = &a->transform();
+    slot.stepFrom = onMesh;
+    place(m, onMesh);
     a->handle_ = handleOf(s);
     publish(slot, *a);
   }
 
+  // Also called for free slots (whose `self` is -1), so the motion is found by index.
   void leave(int s) {
     Slot& slot = slots[s];
-    if (slot.crowdIdx >= 0 && crowd) crowd->removeAgent(slot.crowdIdx);
-    if (slot.crowdIdx >= 0) slots.renew(slots.handleAt(std::size_t(s)));
-    slot.crowdIdx = -1;
+    Motion& m = motions[std::size_t(s)];
+    if (m.crowdIdx >= 0 && crowd) crowd->removeAgent(m.crowdIdx);
+    if (m.crowdIdx >= 0) slots.renew(slots.handleAt(std::size_t(s)));
+    m.crowdIdx = -1;
     slot.hasTarget = slot.pending = slot.retarget = false;
-    slot.motion.agent = nullptr;
-    slot.motion.drift = slot.motion.followed = Vec3(0);
+    m.pathKept = false;
+    m.agent = nullptr;
+    m.drift = m.followed = Vec3(0);
     if (NavMeshAgent* a = slot.agent.get()) {
       a->handle_ = handleOf(s);
       a->velocity_ = Vec3(0);
@@ -382,8 +429,9 @@ struct NavigationSystem::Impl {
   }
 
   void markUnreachable(Slot& slot, NavMeshAgent& a, const Vec3& target, const char* why) {
-    if (slot.crowdIdx >= 0) crowd->resetMoveTarget(slot.crowdIdx);
+    if (mo(slot).crowdIdx >= 0) crowd->resetMoveTarget(mo(slot).crowdIdx);
     slot.hasTarget = slot.pending = slot.retarget = false;
+    mo(slot).pathKept = false;
     slot.asked = target;
     forget(a);
     publish(slot, a);
@@ -398,14 +446,14 @@ struct NavigationSystem::Impl {
       markUnreachable(slot, a, target, "there is no navigation mesh");
       return false;
     }
-    if (slot.crowdIdx < 0) join(slot.self);
-    if (slot.crowdIdx < 0) {
+    if (mo(slot).crowdIdx < 0) join(slot.self);
+    if (mo(slot).crowdIdx < 0) {
       markUnreachable(slot, a, target, "the agent is off the navigation mesh");
       return false;
     }
     Vec3 onMesh;
     const dtPolyRef ref = nearest(target, onMesh);
-    dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
+    dtCrowdAgent* ag = crowd->getEditableAgent(mo(slot).crowdIdx);
     if (!ref) {
       markUnreachable(slot, a, target, "the destination is off the navigation mesh");
       return false;
@@ -431,6 +479,7 @@ struct NavigationSystem::Impl {
       return true;
     }
     forget(a);
+    mo(slot).pathKept = false;
     slot.pendingRef = ref;
     if (!slot.pending) waiting.push_back(slot.self);
     slot.pending = true;
@@ -445,8 +494,8 @@ struct NavigationSystem::Impl {
     for (; done < waiting.size() && (budget <= 0 || int(done) < budget); ++done) {
       if (!slots.liveAt(std::size_t(waiting[done]))) continue;
       Slot& slot = slots[std::size_t(waiting[done])];
-      if (!slot.pending || slot.crowdIdx < 0) continue;
-      crowd->requestMoveTarget(slot.crowdIdx, slot.pendingRef, &slot.target.x);
+      if (!slot.pending || mo(slot).crowdIdx < 0) continue;
+      crowd->requestMoveTarget(mo(slot).crowdIdx, slot.pendingRef, &slot.target.x);
       slot.pending = false;
     }
     waiting.erase(waiting.begin(), waiting.begin() + std::ptrdiff_t(done));
@@ -454,17 +503,64 @@ struct NavigationSystem::Impl {
 
   // --- remaining distance -----------------------------------------------------
 
-  // Along the agent's corners from `from` (where the object is shown).
-  float cornerDistance(const dtCrowdAgent& ag, const Vec3& from, bool& reachesEnd) const {
+  // The distance along the kept path, measured once a navigation frame like any other.
+  float measureKept(const Slot& slot, const Motion& m, const NavMeshAgent& a) const {
+    if (a.remainingAt_ != frames) {
+      a.remaining_ = keptDistance(slot, m);
+      a.remainingAt_ = frames;
+    }
+    return a.remaining_;
+  }
+
+  // Along `n` corners (x, y, z each) from `from`.
+  static float cornerSum(const float* corners, int n, const Vec3& from) {
     float sum = 0;
     Vec3 prev = from;
-    for (int i = 0; i < ag.ncorners; ++i) {
-      const Vec3 c = toVec(&ag.cornerVerts[3 * i]);
+    for (int i = 0; i < n; ++i) {
+      const Vec3 c = toVec(&corners[3 * i]);
       sum += glm::distance(prev, c);
       prev = c;
     }
-    reachesEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
     return sum;
+  }
+
+  // Along the agent's corners from `from` (where the object is shown).
+  float cornerDistance(const dtCrowdAgent& ag, const Vec3& from, bool& reachesEnd) const {
+    reachesEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
+    return cornerSum(ag.cornerVerts, ag.ncorners, from);
+  }
+
+  // What cornerDistance measures, from the path kept at the last crowd run.
+  static float keptCorners(const Slot& slot, const Motion& m, bool& reachesEnd) {
+    if (m.keptEnd) {
+      reachesEnd = true;
+      return cornerSum(glm::value_ptr(m.end), 1, m.shown);
+    }
+    reachesEnd = slot.kept.reachesEnd;
+    return cornerSum(slot.kept.corners, slot.kept.ncorners, m.shown);
+  }
+
+  // What pathDistance measures, from the path kept at the last crowd run.
+  static float keptDistance(const Slot& slot, const Motion& m) {
+    bool reachesEnd = false;
+    const float head = keptCorners(slot, m, reachesEnd);
+    return reachesEnd ? head : head + slot.kept.tail;
+  }
+
+  // Keeps the agent's corners (and the tail beyond them) for the frames until the next crowd run: a
+  // straight way to the destination in the motion, which the frames read anyway, others in the slot.
+  void keepPath(const Slot& slot, Motion& m, const dtCrowdAgent& ag, bool reachesEnd) const {
+    m.pathKept = true;
+    m.keptEnd = reachesEnd && ag.ncorners == 1;
+    if (m.keptEnd) {
+      m.end = toVec(ag.cornerVerts);
+      return;
+    }
+    PathKept& k = slot.kept;
+    std::copy(ag.cornerVerts, ag.cornerVerts + 3 * ag.ncorners, k.corners);
+    k.ncorners = ag.ncorners;
+    k.reachesEnd = reachesEnd;
+    k.tail = reachesEnd ? 0 : slot.tail;
   }
 
   // Length of the string-pulled path from `from` to the corridor's target over path[first..].
@@ -486,11 +582,15 @@ struct NavigationSystem::Impl {
   // The path is the agent's corners and then the rest of the corridor from the last corner. The
   // rest only changes when that corner or the corridor behind it does, so it is kept between updates.
   // Measured from where the object is shown: between the crowd's runs it goes on ahead of the agent.
-  float pathDistance(const Slot& slot, const dtCrowdAgent& ag) const {
+  // With `keep`, a path whose length depends on `from` through its corners alone is kept (keepPath).
+  float pathDistance(const Slot& slot, Motion& m, const dtCrowdAgent& ag, bool keep) const {
     bool reachesEnd = false;
-    const Vec3 from = slot.motion.shown;
+    const Vec3 from = m.shown;
     const float head = cornerDistance(ag, from, reachesEnd);
-    if (reachesEnd) return head;
+    if (reachesEnd) {
+      if (keep) keepPath(slot, m, ag, true);
+      return head;
+    }
     const dtPathCorridor& c = ag.corridor;
     if (ag.ncorners == 0) return straightLength(from, c, 0);
     const int last = ag.ncorners - 1;
@@ -503,6 +603,7 @@ struct NavigationSystem::Impl {
       slot.tailKey = key;
       slot.tail = straightLength(corner, c, first);
     }
+    if (keep) keepPath(slot, m, ag, false);
     return head + slot.tail;
   }
 
@@ -510,14 +611,19 @@ struct NavigationSystem::Impl {
   // "within range" must not read arrival before there is a path.
   // Along a path the distance is measured once a navigation frame and kept in the agent (until
   // something changes it); without one it follows the object.
-  float remaining(const Slot& slot, const NavMeshAgent& a) const {
+  // Between crowd runs a path kept at the last one answers without the crowd agent: nothing but a
+  // new search or a dropped destination (which drop the kept path) changes the crowd agent's path
+  // until the next run. With `keep` the path measured is kept.
+  float remaining(const Slot& slot, const NavMeshAgent& a) const { return remaining(slot, mo(slot), a, false); }
+  float remaining(const Slot& slot, Motion& m, const NavMeshAgent& a, bool keep) const {
     constexpr float kUnknown = std::numeric_limits<float>::infinity();
-    if (slot.crowdIdx < 0 || !slot.hasTarget)
+    if (m.pathKept) return measureKept(slot, m, a);  // in the crowd, with a path found and no search
+    if (m.crowdIdx < 0 || !slot.hasTarget)
       return slot.asked && a.pathUnreachable() ? glm::distance(a.transform().position(), *slot.asked) : kUnknown;
     if (a.remainingAt_ == frames) return a.remaining_;
-    const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
+    const dtCrowdAgent& ag = *crowd->getAgent(m.crowdIdx);
     const bool hasPathNow = !slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
-    a.remaining_ = hasPathNow ? pathDistance(slot, ag) : kUnknown;
+    a.remaining_ = hasPathNow ? pathDistance(slot, m, ag, keep) : kUnknown;
     a.remainingAt_ = frames;
     return a.remaining_;
   }
@@ -525,27 +631,35 @@ struct NavigationSystem::Impl {
   // An agent asked for its remaining distance since the last crowd run has it measured at the end
   // of this run's write-back, while its slot and crowd agent are at hand (the frames between runs
   // read neither): what its next query would measure, as nothing but game code's own calls (which
-  // drop it) comes in between.
-  void measureIfAsked(const Slot& slot, const NavMeshAgent& a) const {
+  // drop it) comes in between. Its path is kept for the frames until the next run; one measured
+  // already in this frame (its braking looked before the run) keeps that answer for this frame.
+  void measureIfAsked(const Slot& slot, Motion& m, const NavMeshAgent& a) const {
     if (!std::exchange(a.remainingAsked_, false)) return;
-    if (slot.crowdIdx >= 0 && slot.hasTarget) remaining(slot, a);
+    if (m.crowdIdx < 0 || !slot.hasTarget) return;
+    if (a.remainingAt_ != frames) {
+      remaining(slot, m, a, true);
+      return;
+    }
+    const dtCrowdAgent& ag = *crowd->getAgent(m.crowdIdx);
+    if (!slot.pending && ag.targetState == DT_CROWDAGENT_TARGET_VALID) pathDistance(slot, m, ag, true);
   }
 
   // --- the update ---------------------------------------------------------------
 
   // Top speed this update: zero when stopped or arrived, and a braking curve into the stopping point.
-  float allowedSpeed(const Slot& slot, const NavMeshAgent& a) const {
+  float allowedSpeed(const Slot& slot, Motion& m, const NavMeshAgent& a) const {
     if (a.isStopped) return 0;
     const float top = std::max(a.speed, 0.0f);
     if (!slot.hasTarget || slot.pending) return top;
-    const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
-    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return top;
+    // A kept path is the crowd agent's (with a valid target) until this run moves it on.
+    const dtCrowdAgent* ag = m.pathKept ? nullptr : crowd->getAgent(m.crowdIdx);
+    if (ag && ag->targetState != DT_CROWDAGENT_TARGET_VALID) return top;
     const float accel = std::max(a.acceleration, 0.01f);
     const float brake = top * top / (2 * accel) + a.stoppingDistance + kArriveTolerance;
     bool reachesEnd = false;
-    if (cornerDistance(ag, slot.motion.shown, reachesEnd) > brake && !reachesEnd)
-      return top;  // far: skip the exact distance
-    const float left = remaining(slot, a) - std::max(a.stoppingDistance, 0.0f);
+    const float corners = ag ? cornerDistance(*ag, m.shown, reachesEnd) : keptCorners(slot, m, reachesEnd);
+    if (corners > brake && !reachesEnd) return top;  // far: skip the exact distance
+    const float left = remaining(slot, m, a, false) - std::max(a.stoppingDistance, 0.0f);
     if (left <= kArriveTolerance) return 0;
     return std::min(top, std::sqrt(2 * accel * left));
   }
@@ -554,7 +668,7 @@ struct NavigationSystem::Impl {
 
   // Puts the object at world point `p` and notes what it then holds. Objects share a parent (the
   // zombies' wave): its pose is read once while it holds still, and a root object is set directly.
-  void place(Slot::Motion& m, const Vec3& p) {
+  void place(Motion& m, const Vec3& p) {
     Transform& t = *m.transform;
     m.shown = p;
     if (const GameObject* parent = t.gameObject().parent()) {
@@ -569,7 +683,7 @@ struct NavigationSystem::Impl {
   }
 
   // Turns the object towards `facing` at the agent's angular speed.
-  void turn(Slot::Motion& m, const NavMeshAgent& a, float dt) {
+  void turn(Motion& m, const NavMeshAgent& a, float dt) {
     if (!a.updateRotation || !m.turns) return;
     Transform& t = *m.transform;
     const GameObject* parent = t.gameObject().parent();
@@ -579,7 +693,7 @@ struct NavigationSystem::Impl {
     if (m.turned && stamp == m.turnStamp && local == m.turnedTo) return;  // faces its movement
     const Quat from = f ? f->rotation * local : local;
     turnStep.set(a.angularSpeed * dt);  // the same for most agents of a frame
-    const Quat q = rotateTowards(from, m.facing, turnStep, m.turned);
+    const Quat q = rotateTowards(from, m.facing(), turnStep, m.turned);
     t.setLocalRotation(f ? f->inverse * q : q);
     m.turnedTo = t.localRotation();
     m.turnStamp = stamp;
@@ -590,8 +704,7 @@ struct NavigationSystem::Impl {
   // What game code did to the object since this system last placed it. A short move is gathered for
   // the crowd's next run (which moves the agent over the mesh from there) and the object stays where
   // it was put, at the height this system gives it; a longer one (a teleport) places the agent afresh.
-  Seen observe(Slot& slot, NavMeshAgent& a) {
-    Slot::Motion& m = slot.motion;
+  Seen observe(Slot& slot, Motion& m, NavMeshAgent& a) {
     const Transform& t = *m.transform;
     const GameObject* parent = t.gameObject().parent();
     const ParentFrame* f = parent ? &frameOf(parent->transform()) : nullptr;
@@ -620,35 +733,83 @@ struct NavigationSystem::Impl {
     const int s = slot.self;
     leave(s);
     join(s);
-    if (keep && slot.crowdIdx >= 0) request(slot, a, *keep);
+    if (keep && mo(slot).crowdIdx >= 0) request(slot, a, *keep);
   }
 
-  // The slot's agent: an agent in the crowd leaves it before it is disabled or destroyed, so its own
+  // Slot `i`'s agent: an agent in the crowd leaves it before it is disabled or destroyed, so its own
   // pointer holds while it is in; the checked reference is read only for the others.
-  NavMeshAgent* agentOf(const Slot& slot) const {
-    return slot.crowdIdx >= 0 && slot.motion.agent ? slot.motion.agent : slot.agent.get();
+  NavMeshAgent* agentAt(std::size_t i) const {
+    const Motion& m = motions[i];
+    if (m.crowdIdx >= 0 && m.agent) return m.agent;
+    return slots.liveAt(i) ? slots[i].agent.get() : nullptr;
   }
 
-  // A frame without a crowd run: each object goes on along its agent's last step.
+  // --- reading ahead ---------------------------------------------------------------
+
+  // The per-agent loops ask for the lines of the agents a few places ahead while they work on this
+  // one: the motions come in order, but the objects and agents they point to lie anywhere. Hints
+  // only: a wrong guess costs a line's fetch, never a result.
+  static constexpr std::size_t kAhead = 4;
+
+  // The lines an object is moved and turned through: its tree link (just before its transform in
+  // the object), the transform's flags and its local position and rotation (at its end).
+  static void prefetchObject(const Transform* t) {
+    const char* p = reinterpret_cast<const char*>(t);
+    __builtin_prefetch(p - 32);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + sizeof(Transform) - 40);
+    __builtin_prefetch(p + sizeof(Transform) - 1);
+  }
+
+  // For the slot `kAhead` places on: its motion lines, and the object and agent of the one half
+  // as far ahead (whose motion was asked for earlier).
+  void prefetchMotion(std::size_t i) const {
+    if (i + kAhead < motions.size()) {
+      const char* p = reinterpret_cast<const char*>(&motions[i + kAhead]);
+      __builtin_prefetch(p);
+      __builtin_prefetch(p + 64);
+    }
+    if (i + kAhead / 2 < motions.size()) {
+      const Motion& m = motions[i + kAhead / 2];
+      if (m.transform) prefetchObject(m.transform);
+      if (m.agent) __builtin_prefetch(reinterpret_cast<const char*>(m.agent) + 64);
+    }
+  }
+
+  // The crowd agent's lines the write-back reads: its flags, place and velocity, corners and state.
+  void prefetchCrowdAgent(std::size_t i) const {
+    if (i + kAhead >= motions.size() || motions[i + kAhead].crowdIdx < 0) return;
+    const dtCrowdAgent* ag = crowd->getAgent(motions[i + kAhead].crowdIdx);
+    if (!ag) return;
+    __builtin_prefetch(&ag->partial);
+    __builtin_prefetch(ag->npos);
+    __builtin_prefetch(ag->vel);
+    __builtin_prefetch(ag->cornerVerts);
+    __builtin_prefetch(&ag->targetState);
+  }
+
+  // A frame without a crowd run: each object goes on along its agent's last step. An agent asked for
+  // its remaining distance has it measured here from its kept path, while its motion is at hand.
   void advance(float dt) {
-    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
-      if (!slots.liveAt(i)) continue;
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+      prefetchMotion(i);
+      Motion& m = motions[i];
+      if (m.crowdIdx < 0 || !m.agent) continue;
       Slot& slot = slots[i];
-      Slot::Motion& m = slot.motion;
-      if (slot.crowdIdx < 0 || !m.agent) continue;
-      const Seen seen = observe(slot, *m.agent);
+      const Seen seen = observe(slot, m, *m.agent);
       if (seen == Seen::Replaced) continue;
       if (m.drift != Vec3(0) || seen == Seen::Moved) place(m, m.shown + m.drift * dt);
       turn(m, *m.agent, dt);
+      if (m.pathKept && m.agent->remainingAsked_) measureKept(slot, m, *m.agent);
     }
   }
 
   // --- the crowd's run ------------------------------------------------------------
 
-  void syncIn(Slot& slot, NavMeshAgent& a, bool steers) {
-    if (observe(slot, a) == Seen::Replaced) return;
-    dtCrowdAgent* ag = crowd->getEditableAgent(slot.crowdIdx);
-    Slot::Motion& m = slot.motion;
+  // The path kept at the last run holds until this run moves the crowd agent on (or moves its end).
+  void syncIn(Slot& slot, Motion& m, NavMeshAgent& a, bool steers) {
+    if (observe(slot, m, a) == Seen::Replaced) return;
+    dtCrowdAgent* ag = crowd->getEditableAgent(m.crowdIdx);
     if (m.followed != Vec3(0)) {
       // The crowd moves the agent from where game code put the object: its move over the mesh (at
       // the end of the run) slides it there, kept on the mesh.
@@ -656,26 +817,26 @@ struct NavigationSystem::Impl {
       ag->npos[2] += m.followed.z;
       m.followed = Vec3(0);
     }
-    m.stepFrom = toVec(ag->npos);
+    slot.stepFrom = toVec(ag->npos);
     if (slot.retarget) {
       slot.retarget = false;
-      if (slot.hasTarget && !slot.pending && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      if (slot.hasTarget && !slot.pending && (m.pathKept || ag->targetState == DT_CROWDAGENT_TARGET_VALID)) {
         ag->corridor.moveTargetPosition(&slot.target.x, query.get(), &filter);
         dtVcopy(ag->targetPos, ag->corridor.getTarget());
         forget(a);
+        m.pathKept = false;
       }
     }
-    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, a), steers);
-    if (p.maxSpeed != slot.applied.maxSpeed || p.maxAcceleration != slot.applied.maxAcceleration ||
-        p.radius != slot.applied.radius || p.height != slot.applied.height ||
-        p.updateFlags != slot.applied.updateFlags) {
-      crowd->updateAgentParameters(slot.crowdIdx, &p);
-      slot.applied = p;
+    const dtCrowdAgentParams p = paramsFor(a, allowedSpeed(slot, m, a), steers);
+    m.pathKept = false;
+    if (!(Applied::of(p) == slot.applied)) {
+      crowd->updateAgentParameters(m.crowdIdx, &p);
+      slot.applied = Applied::of(p);
     }
   }
 
-  void syncOut(Slot& slot, NavMeshAgent& a, float step, float dt) {
-    const dtCrowdAgent& ag = *crowd->getAgent(slot.crowdIdx);
+  void syncOut(Slot& slot, Motion& m, NavMeshAgent& a, float step, float dt) {
+    const dtCrowdAgent& ag = *crowd->getAgent(m.crowdIdx);
     if (slot.hasTarget && !slot.pending) {
       if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED ||
           (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.partial)) {
@@ -685,15 +846,14 @@ struct NavigationSystem::Impl {
         slot.unreachableLogged = false;
       }
     }
-    publish(slot, a);
-    Slot::Motion& m = slot.motion;
+    publish(slot, m, a);
     const Vec3 p = toVec(ag.npos);
     const Vec3 vel = toVec(ag.vel);
     const Vec3 flat(vel.x, 0, vel.z);
     // Until the next run the object goes on at this step's movement over the mesh (along a wall,
     // held back by others), never faster than the agent's velocity (a step that re-placed it is no
     // movement to go on with) and climbing no steeper than walkable.
-    const Vec3 moved = p - m.stepFrom;
+    const Vec3 moved = p - slot.stepFrom;
     const Vec3 across = step > 0 ? clampLength(Vec3(moved.x, 0, moved.z) / step, glm::length(flat)) : Vec3(0);
     const float reach = glm::length(across);
     const float climb = step > 0 ? std::clamp(moved.y / step, -reach, reach) : 0.0f;
@@ -701,13 +861,13 @@ struct NavigationSystem::Impl {
     a.velocity_ = vel;
     m.turns = glm::length(flat) > kTurnMinSpeed;
     if (m.turns) {
-      const Quat want = glm::angleAxis(std::atan2(flat.x, flat.z), Vec3(0, 1, 0));  // yaw only
-      if (want != m.facing) m.turned = false;
-      m.facing = want;
+      const float yaw = std::atan2(flat.x, flat.z);  // yaw only
+      if (glm::angleAxis(yaw, Vec3(0, 1, 0)) != m.facing()) m.turned = false;
+      m.facingYaw = yaw;
     }
     place(m, p);
     turn(m, a, dt);
-    measureIfAsked(slot, a);
+    measureIfAsked(slot, m, a);
   }
 
   // The crowd runs when its interval is due (the frame nearest to it), over the time gathered.
@@ -729,24 +889,28 @@ struct NavigationSystem::Impl {
     const float step = std::min(gathered, crowdSettings.maxTimeStep);
     gathered = 0;
     widestRadius = 0;
-    slots.forEach([&](Slot& slot) {
-      if (const NavMeshAgent* a = agentOf(slot))
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+      prefetchMotion(i);
+      if (const NavMeshAgent* a = agentAt(i))
         widestRadius = std::max(widestRadius, agentParams(crowdSettings, a->radius, a->height, 0, 0).radius);
-    });
-    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
-      Slot& slot = slots[i];
-      if (!slots.liveAt(i)) continue;
-      NavMeshAgent* a = agentOf(slot);
+    }
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+      prefetchMotion(i);
+      NavMeshAgent* a = agentAt(i);
       if (!a) continue;
-      if (slot.crowdIdx < 0) join(int(i));
-      if (slot.crowdIdx >= 0) syncIn(slot, *a, steersNow(i));
+      Slot& slot = slots[i];
+      if (motions[i].crowdIdx < 0) join(int(i));
+      if (motions[i].crowdIdx >= 0) syncIn(slot, motions[i], *a, steersNow(i));
     }
     submitWaiting();
     crowd->update(step, nullptr);
     ++updates;
-    slots.forEach([&](Slot& slot) {
-      if (slot.crowdIdx >= 0 && slot.motion.agent) syncOut(slot, *slot.motion.agent, step, dt);
-    });
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+      prefetchMotion(i);
+      prefetchCrowdAgent(i);
+      Motion& m = motions[i];
+      if (m.crowdIdx >= 0 && m.agent) syncOut(slots[i], m, *m.agent, step, dt);
+    }
   }
 
   void rebuildCrowd() {
@@ -970,12 +1134,12 @@ std::optional<float> NavigationSystem::pathLength(const Vec3& from, const Vec3& 
 bool NavigationSystem::contains(NavAgentHandle h) const {
   if (h.slot < 0) return false;
   const Impl::Slot* s = impl_->slots.get({std::uint32_t(h.slot), h.generation});
-  return s && s->crowdIdx >= 0;
+  return s && impl_->mo(*s).crowdIdx >= 0;
 }
 
 int NavigationSystem::agentCount() const {
   int n = 0;
-  impl_->slots.forEach([&](const Impl::Slot& s) { n += s.crowdIdx >= 0 ? 1 : 0; });
+  for (const Impl::Motion& m : impl_->motions) n += m.crowdIdx >= 0 ? 1 : 0;
   return n;
 }
 
@@ -1016,6 +1180,7 @@ void NavigationSystem::sceneUnloading(World&) { impl_->dropMesh(); }
 void NavigationSystem::attach(NavMeshAgent& agent) {
   if (impl_->slotOf(agent)) return;
   const int s = int(impl_->slots.add().index);
+  impl_->motions.resize(impl_->slots.slotCount());
   Impl::Slot& slot = impl_->slots[std::size_t(s)];
   slot.self = s;
   slot.agent = &agent;
@@ -1029,6 +1194,7 @@ void NavigationSystem::detach(NavMeshAgent& agent) {
   const int s = slot->self;
   impl_->leave(s);
   impl_->slots.remove(impl_->slots.handleAt(std::size_t(s)));
+  impl_->motions[std::size_t(s)] = {};
   agent.handle_ = {};
 }
 
@@ -1040,8 +1206,9 @@ bool NavigationSystem::requestDestination(NavMeshAgent& agent, const Vec3& targe
 void NavigationSystem::resetPath(NavMeshAgent& agent) {
   Impl::Slot* slot = impl_->slotOf(agent);
   if (!slot) return;
-  if (slot->crowdIdx >= 0) impl_->crowd->resetMoveTarget(slot->crowdIdx);
+  if (impl_->mo(*slot).crowdIdx >= 0) impl_->crowd->resetMoveTarget(impl_->mo(*slot).crowdIdx);
   slot->hasTarget = slot->pending = slot->retarget = false;
+  impl_->mo(*slot).pathKept = false;
   slot->asked.reset();
   agent.unreachable_ = false;
   Impl::forget(agent);
@@ -1056,7 +1223,7 @@ bool NavigationSystem::warp(NavMeshAgent& agent, const Vec3& position) {
   slot->asked.reset();
   agent.transform().setPosition(position);
   impl_->join(s);
-  return slot->crowdIdx >= 0;
+  return impl_->mo(*slot).crowdIdx >= 0;
 }
 
 std::optional<Vec3> NavigationSystem::destination(const NavMeshAgent& agent) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -261,38 +262,108 @@ TEST_F(Agents, KeptAnswersFollowEveryChangeWithinTheFrame) {
   EXPECT_EQ(answers(), std::tuple(false, false, inf)) << "a disabled agent";
 }
 
-// The distance measured at the end of a crowd run for an agent asked every frame is, to the bit,
-// what an agent asked only now and then measures when asked: two worlds run the same chase (a
-// target moved every tenth frame, a stop, a nudge by game code), one asking every frame.
+// The distance kept for an agent asked every frame (measured at the end of a crowd run, and on the
+// frames between from the path that run left) is, to the bit, what an agent asked only now and then
+// measures from the crowd when asked; the braking that reads the kept path moves it the same too.
+// Two worlds run each chase through a slalom (so paths have more corners than the crowd looks
+// ahead to, and a tail beyond them), one asking every frame: a target moved every tenth frame with
+// a stop and a nudge by game code; game code pushing the object every frame (as a zombie's walk
+// does) to a stopping distance; a destination slid within its polygon every frame while braking.
 TEST(AgentAnswers, KeptDistancesEqualThoseMeasuredWhenAsked) {
-  constexpr int kFrames = 60 * 8;
-  const auto run = [](bool everyFrame) {
-    NavWorld w;
-    w.floor();
-    w.wall();
-    EXPECT_TRUE(w.build());
-    ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
-    std::vector<float> seen;
-    for (int f = 0; f < kFrames; ++f) {
-      const float t = float(f) / 60.0f;
-      if (f % 10 == 0) a.setDestination({8 * std::sin(t), 0, 9});
-      if (f == 200) a.isStopped = true;
-      if (f == 230) a.isStopped = false;
-      if (f == 300) a.transform().translate({0.3f, 0, 0}, ns::Space::World);
-      const float d = everyFrame || f % 7 == 0 ? a.remainingDistance() : 0.0f;
-      if (f % 7 == 0) seen.push_back(d);
-      w.tw.frames(1);
-    }
-    return seen;
+  struct Chase {
+    const char* what;
+    std::function<void(ns::NavMeshAgent&, int)> frame;
   };
-  const std::vector<float> asked = run(true), now = run(false);
-  ASSERT_EQ(asked.size(), now.size());
-  int finite = 0;
-  for (std::size_t i = 0; i < asked.size(); ++i) {
-    EXPECT_EQ(asked[i], now[i]) << "frame " << i * 7;
-    finite += std::isfinite(now[i]) ? 1 : 0;
+  const std::vector<Chase> chases = {
+      {"moving target",
+       [](ns::NavMeshAgent& a, int f) {
+         if (f % 10 == 0) a.setDestination({8 * std::sin(float(f) / 60.0f), 0, 9});
+         if (f == 200) a.isStopped = true;
+         if (f == 230) a.isStopped = false;
+         if (f == 300) a.transform().translate({0.3f, 0, 0}, ns::Space::World);
+       }},
+      {"pushed every frame",
+       [](ns::NavMeshAgent& a, int f) {
+         if (f == 0) {
+           a.stoppingDistance = 1.5f;
+           a.setDestination({-12, 0, 9});
+         }
+         a.transform().translate({0, 0, 0.02f});
+       }},
+      {"destination sliding while braking",
+       [](ns::NavMeshAgent& a, int f) {
+         if (f == 0) a.stoppingDistance = 12.0f;  // brakes while the path still has a tail
+         a.setDestination({-12 + 0.002f * float(f % 50), 0, 9});
+       }},
+  };
+  constexpr int kFrames = 60 * 8;
+  for (const Chase& chase : chases) {
+    const auto run = [&](bool everyFrame) {
+      NavWorld w;
+      w.floor();
+      w.wall();
+      addBox(w.tw.world, "SlalomA", {-14, 1, -6}, {12, 2, 1});
+      addBox(w.tw.world, "SlalomB", {-8, 1, -2}, {12, 2, 1});
+      addBox(w.tw.world, "SlalomC", {-14, 1, 4}, {12, 2, 1});
+      EXPECT_TRUE(w.build());
+      ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
+      std::vector<std::tuple<float, float, float, float>> seen;  // distance and place
+      for (int f = 0; f < kFrames; ++f) {
+        chase.frame(a, f);
+        const float d = everyFrame || f % 7 == 0 ? a.remainingDistance() : 0.0f;
+        const ns::Vec3 p = a.transform().position();
+        if (f % 7 == 0) seen.emplace_back(d, p.x, p.y, p.z);
+        w.tw.frames(1);
+      }
+      return seen;
+    };
+    const auto asked = run(true), now = run(false);
+    ASSERT_EQ(asked.size(), now.size());
+    int finite = 0;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      ASSERT_EQ(asked[i], now[i]) << chase.what << ", frame " << i * 7;
+      finite += std::isfinite(std::get<0>(now[i])) ? 1 : 0;
+    }
+    EXPECT_GT(finite, int(asked.size()) / 2) << chase.what;
   }
-  EXPECT_GT(finite, int(asked.size()) / 2);
+}
+
+// A path kept for an agent between crowd runs belongs to that agent in that crowd: an agent taking
+// a freed slot, or the same agent once the crowd is rebuilt, measures afresh.
+TEST(AgentAnswers, AKeptPathGoesWithItsAgentAndItsCrowd) {
+  NavWorld w;
+  w.floor();
+  ASSERT_TRUE(w.build());
+  const float inf = std::numeric_limits<float>::infinity();
+  ns::NavMeshAgent& first = w.agentAt({-12, 0, -10}, "First");
+  ASSERT_TRUE(first.setDestination({-12, 0, 10}));
+  for (int f = 0; f < 4; ++f) {  // asked every frame: its path is kept between runs
+    first.remainingDistance();
+    w.tw.frames(1);
+  }
+  ASSERT_NEAR(first.remainingDistance(), 20.0f, 0.5f);
+  w.tw.world.destroy(first.gameObject());
+  w.tw.frames(1);
+
+  ns::NavMeshAgent& second = w.agentAt({10, 0, 10}, "Second");  // takes the freed slot
+  w.tw.frames(1);
+  EXPECT_EQ(second.remainingDistance(), inf) << "no destination yet";
+  w.tw.frames(1);
+  EXPECT_EQ(second.remainingDistance(), inf) << "still none on the frame after a crowd run";
+  ASSERT_TRUE(second.setDestination({10, 0, 4}));
+  for (int f = 0; f < 3; ++f) {
+    second.remainingDistance();
+    w.tw.frames(1);
+  }
+  ASSERT_TRUE(second.hasPath());
+  EXPECT_NEAR(second.remainingDistance(), *w.nav.pathLength(second.transform().position(), {10, 0, 4}), 0.2f);
+
+  w.nav.setCrowdSettings(w.nav.crowdSettings());  // a rebuilt crowd searches every path again
+  EXPECT_EQ(second.remainingDistance(), inf);
+  w.tw.frames(1);
+  EXPECT_EQ(second.remainingDistance(), inf) << "the search's first run has not walked yet";
+  w.tw.frames(2);
+  EXPECT_NEAR(second.remainingDistance(), *w.nav.pathLength(second.transform().position(), {10, 0, 4}), 0.2f);
 }
 
 }  // namespace
