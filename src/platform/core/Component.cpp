@@ -9,9 +9,7 @@ namespace ns {
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && ownerActive_; }
 
 void Component::setEnabled(bool e) {
   if (enabled_ == e) return;

@@ -96,6 +96,9 @@ class Component : public Trackable {
   bool startQueued_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  // The owner's activeInHierarchy, kept here by the owner (GameObject::setActiveInHierarchy) so the
+  // frame's passes test a component without reading its object's line.
+  bool ownerActive_ = false;
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::uint64_t seq_ = 0;  // creation order in the world

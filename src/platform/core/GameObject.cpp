@@ -125,6 +125,7 @@ void GameObject::setStatic(bool s) {
 Component& GameObject::addComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
   Component& ref = *c;
   ref.owner_ = this;
+  ref.ownerActive_ = activeInHierarchy_;
   ref.type_ = type;
   components_.push_back(std::move(c));
   if (live_) {

@@ -136,6 +136,11 @@ class alignas(64) GameObject : public Trackable {
     for (auto& ch : children_) ch->template collect<T>(out, includeInactive);
   }
   std::unique_ptr<GameObject> detachChild(GameObject& c);
+  /// Sets activeInHierarchy and the copy each component keeps of it.
+  void setActiveInHierarchy(bool active) {
+    activeInHierarchy_ = active;
+    for (auto& c : components_) c->ownerActive_ = active;
+  }
 
   // The flags every frame's passes read first (they fill the base's tail, beside its Ref list), then
   // the tree links, then the transform (its stale flag and pose): with the object on a line of its

@@ -9,9 +9,10 @@
 namespace ns {
 
 namespace {
-// The per-frame passes' test, written out (it runs for every component three times a frame).
-inline bool runs(const GameObject* owner, bool started, bool enabled, bool destroyed) {
-  return started && enabled && !destroyed && owner && owner->activeInHierarchy();
+// The per-frame passes' test, written out (it runs for every component three times a frame); the
+// owner's state is the component's own copy, so the test reads the component's first line only.
+inline bool runs(bool ownerActive, bool started, bool enabled, bool destroyed) {
+  return started && enabled && !destroyed && ownerActive;
 }
 }  // namespace
 
@@ -52,7 +53,7 @@ GameObject& World::attach(std::unique_ptr<GameObject> tree, GameObject* parent) 
     GameObject* o = stack.back();
     stack.pop_back();
     o->live_ = true;
-    o->activeInHierarchy_ = false;
+    o->setActiveInHierarchy(false);
     for (auto& c : o->components_) registerComponent(*c);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
   }
@@ -233,7 +234,7 @@ void World::registerComponent(Component& c) {
 
 void World::activateTree(GameObject& obj) {
   if (!obj.activeSelf_ || obj.destroyed_ || obj.activeInHierarchy_) return;
-  obj.activeInHierarchy_ = true;
+  obj.setActiveInHierarchy(true);
   // Index loops: hooks may add components or children, or deactivate this very object.
   for (std::size_t i = 0; i < obj.components_.size(); ++i) {
     Component& c = *obj.components_[i];
@@ -254,7 +255,7 @@ void World::activateTree(GameObject& obj) {
 
 void World::deactivateTree(GameObject& obj) {
   if (!obj.activeInHierarchy_) return;
-  obj.activeInHierarchy_ = false;
+  obj.setActiveInHierarchy(false);
   for (std::size_t i = 0; i < obj.components_.size(); ++i) {
     Component& c = *obj.components_[i];
     if (c.destroyed_ || !c.created_) continue;
@@ -387,7 +388,7 @@ void World::runPass(const std::vector<Component*>& list, Hook hook) {
     }
     if (i + kOwnerAhead < n) GameObject::prefetchLines(list[i + kOwnerAhead]->owner_);
     Component* c = list[i];
-    if (runs(c->owner_, c->started_, c->enabled_, c->destroyed_)) hook(*c);
+    if (runs(c->ownerActive_, c->started_, c->enabled_, c->destroyed_)) hook(*c);
   }
 }
 

@@ -51,6 +51,35 @@ TEST_F(Lifecycle, ActivatingAnInactiveSubtreeCreatesOnFirstActivationOnly) {
   EXPECT_EQ(take(), (Log{"a:enable", "hidden:enable", "deep:enable"}));
 }
 
+// The passes and isActiveAndEnabled read each component's copy of its object's state: it follows
+// every activation, an ancestor's included, and components added later start with it.
+TEST_F(Lifecycle, UpdatesFollowTheObjectsActivationThroughItsAncestors) {
+  Probe& deep = probe("A/Hidden/Deep");
+  ns::GameObject& hidden = *tw.world.find("A/Hidden");
+  ns::GameObject& a = *tw.world.find("A");
+  Probe& lateInHidden = hidden.addComponent<Probe>();
+  Probe& lateInA = a.addComponent<Probe>();
+  EXPECT_FALSE(deep.isActiveAndEnabled());
+  EXPECT_FALSE(lateInHidden.isActiveAndEnabled());
+  EXPECT_TRUE(lateInA.isActiveAndEnabled());
+  tw.frames(1);
+  EXPECT_EQ(deep.updates, 0);
+  hidden.setActive(true);
+  EXPECT_TRUE(deep.isActiveAndEnabled());
+  EXPECT_TRUE(lateInHidden.isActiveAndEnabled());
+  tw.frames(2);
+  EXPECT_EQ(deep.updates, 2);
+  a.setActive(false);
+  EXPECT_FALSE(deep.isActiveAndEnabled());
+  EXPECT_FALSE(lateInA.isActiveAndEnabled());
+  tw.frames(2);
+  EXPECT_EQ(deep.updates, 2) << "an inactive ancestor stops the updates";
+  a.setActive(true);
+  tw.frames(1);
+  EXPECT_EQ(deep.updates, 3);
+  EXPECT_EQ(lateInA.updates, 4) << "active for 1 + 2 frames, then 1 after 2 inactive ones";
+}
+
 TEST_F(Lifecycle, EnablingAComponentRunsEnableThenStartBeforeItsFirstUpdate) {
   take();
   probe("C").setEnabled(true);
