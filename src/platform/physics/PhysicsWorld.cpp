@@ -28,8 +28,8 @@ float stretchBound(const glm::mat4& m) {
   const Vec3 c[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
   float most = 0;
   for (int i = 0; i < 3; ++i)
-    most = std::max(most,
-                    std::abs(glm::dot(c[i], c[0])) + std::abs(glm::dot(c[i], c[1])) + std::abs(glm::dot(c[i], c[2])));
+    most = std::max(most, std::abs(glm::dot(c[i], c[0])) + std::abs(glm::dot(c[i], c[1])) +
+                              std::abs(glm::dot(c[i], c[2])));
   return std::sqrt(most) * (1 + 1e-5f);
 }
 
