@@ -752,12 +752,13 @@ struct NavigationSystem::Impl {
   static constexpr std::size_t kAhead = 4;
 
   // The lines an object is moved and turned through: its tree link (just before its transform in
-  // the object), the transform's flags and its local position and rotation (at its end).
+  // the object), the transform's flags, its pose and its local position and rotation (at its end).
+  // Objects start on a line and the transform on the next, so these are four whole lines.
   static void prefetchObject(const Transform* t) {
     const char* p = reinterpret_cast<const char*>(t);
     __builtin_prefetch(p - 32);
     __builtin_prefetch(p);
-    __builtin_prefetch(p + sizeof(Transform) - 40);
+    __builtin_prefetch(p + 64);
     __builtin_prefetch(p + sizeof(Transform) - 1);
   }
 
