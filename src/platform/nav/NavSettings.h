@@ -50,8 +50,12 @@ struct CrowdSettings {
   /// is kept to the widest agent the game has (the armed pickup, 1.2).
   float maxAgentRadius = 1.2f;
   AvoidanceQuality avoidance = AvoidanceQuality::Low;
-  /// Reach of the neighbour search in agent radii; the crowd keeps the nearest 6 within it.
-  float neighbourRange = 6.0f;
+  /// Reach of an agent's neighbour search when it steers, in agent radii; the crowd keeps the nearest
+  /// 6 within it and steers clear of them. Four radii leave a zombie one body's width of room to see
+  /// another coming (a third of a second at their closing speed, three steering turns). The search
+  /// walks every agent in the grid cells its reach touches, so its cost grows with how densely the
+  /// agents stand: at 1,000 chasing zombies six radii made the crowd's run cost a third more per agent.
+  float neighbourRange = 4.0f;
   float pathOptimizationRange = 15.0f;  ///< reach of the path shortcut test, in agent radii
   bool anticipateTurns = true;
   bool optimizeVisibility = true;  ///< shortcut the corridor along lines of sight every update
