@@ -754,10 +754,10 @@ void PhysicsWorldImpl::checkMemberFields(bool closedOnes, bool openOnes, bool po
         __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
     const AnchorGroup& grp = groups[g];
     if (!grp.anchor || !(grp.open ? openOnes : closedOnes)) continue;
-    for (std::size_t k = 0; k < grp.members.size(); ++k) {
-      const int m = grp.members[k];
-      if (!builtFromFields(*grp.memberComps[k]) && !fieldsUnchanged(colliders[m])) changedMembers.push_back(m);
-    }
+    // The slot list is read only for a member whose fields differ (a line a figure less).
+    for (std::size_t k = 0; k < grp.memberComps.size(); ++k)
+      if (!builtFromFields(*grp.memberComps[k]) && !fieldsUnchanged(colliders[grp.members[k]]))
+        changedMembers.push_back(grp.members[k]);
   }
   // A changed member leaves its figure (and may join another), so the figures are walked first.
   for (int m : changedMembers) syncStandalone(m, false, posesMoved);
