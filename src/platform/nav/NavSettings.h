@@ -54,7 +54,8 @@ struct CrowdSettings {
   /// 6 within it and steers clear of them. Four radii leave a zombie one body's width of room to see
   /// another coming (a third of a second at their closing speed, three steering turns). The search
   /// walks every agent in the grid cells its reach touches, so its cost grows with how densely the
-  /// agents stand: at 1,000 chasing zombies six radii made the crowd's run cost a third more per agent.
+  /// agents stand: a crowd run cost a zombie 1.6 times as much among 1,000 chasing zombies as among
+  /// 200 with six radii, 1.35 times with four.
   float neighbourRange = 4.0f;
   float pathOptimizationRange = 15.0f;  ///< reach of the path shortcut test, in agent radii
   bool anticipateTurns = true;
