@@ -50,13 +50,17 @@ struct CrowdSettings {
   /// is kept to the widest agent the game has (the armed pickup, 1.2).
   float maxAgentRadius = 1.2f;
   AvoidanceQuality avoidance = AvoidanceQuality::Low;
-  /// Reach of an agent's neighbour search when it steers, in agent radii; the crowd keeps the nearest
-  /// 6 within it and steers clear of them. Four radii leave a zombie one body's width of room to see
-  /// another coming (a third of a second at their closing speed, three steering turns). The search
-  /// walks every agent in the grid cells its reach touches, so its cost grows with how densely the
-  /// agents stand: a crowd run cost a zombie 1.6 times as much among 1,000 chasing zombies as among
-  /// 200 with six radii, 1.35 times with four.
+  /// Reach of an agent's neighbour search when it steers: the crowd keeps the nearest 6 within it and
+  /// steers clear of them. It reaches `neighbourRange` radii, and further for a fast agent: far enough
+  /// to see another one `neighbourTime` seconds before the two would touch, closing head-on at its
+  /// top speed (2 radii + 2 x speed x time). A zombie (0.4, 1.2 a second) searches 1.6 units, a body's
+  /// width of room and three steering turns; an agent of 0.5 at 3.5 a second 3.3, where four radii
+  /// would let two such agents meeting head-on sink into each other by a fifth. The search walks
+  /// every agent in the grid cells its reach touches, so its cost grows with how densely the agents
+  /// stand: a crowd run cost a zombie 1.6 times as much among 1,000 chasing zombies as among 200
+  /// with six radii, 1.35 times with four.
   float neighbourRange = 4.0f;
+  float neighbourTime = 0.33f;
   float pathOptimizationRange = 15.0f;  ///< reach of the path shortcut test, in agent radii
   bool anticipateTurns = true;
   bool optimizeVisibility = true;  ///< shortcut the corridor along lines of sight every update
@@ -85,6 +89,7 @@ struct CrowdSettings {
     s.avoidance = AvoidanceQuality::High;
     s.maxAgentRadius = 2.0f;
     s.neighbourRange = 12.0f;
+    s.neighbourTime = 0;
     s.pathOptimizationRange = 30.0f;
     s.separation = true;
     s.maxPathRequestsPerFrame = 1 << 30;

@@ -394,6 +394,48 @@ TEST(Crowds, ManyAgentsChasingAMovingTargetEveryFrameAllCloseIn) {
   std::sort(d.begin(), d.end());
   EXPECT_LT(d.back(), 9.0f) << "an agent was left behind";
   EXPECT_LT(d[d.size() / 2], 5.0f) << "the crowd should have gathered round the target";
+  // Gathered, they stand apart: no two bodies (0.5 in radius) sink into each other by a tenth.
+  float closest = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < zombies.size(); ++i)
+    for (std::size_t j = i + 1; j < zombies.size(); ++j)
+      closest = std::min(closest, flatDistance(zombies[i]->transform().position(), zombies[j]->transform().position()));
+  EXPECT_GT(closest, 0.9f);
+}
+
+// Two agents whose ways cross (head-on along one line, or at a right angle through one point) with
+// the game's crowd settings: each steers round the other, neither stops nor walks through the other,
+// and both arrive about as soon as alone (8 s for the 20 units at 3.5 a second).
+TEST(Crowds, AgentsWhoseWaysCrossSteerRoundEachOtherAndBothArrive) {
+  struct Case {
+    const char* name;
+    ns::Vec3 fromA, toA, fromB, toB;
+  };
+  const Case cases[] = {
+      {"head-on", {-10, 0, 0}, {10, 0, 0}, {10, 0, 0}, {-10, 0, 0}},
+      {"crossing", {-10, 0, 0}, {10, 0, 0}, {0, 0, -10}, {0, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavWorld w;
+    w.floor();
+    ASSERT_TRUE(w.build());
+    ns::NavMeshAgent& a = w.agentAt(c.fromA, "A");
+    ns::NavMeshAgent& b = w.agentAt(c.fromB, "B");
+    for (ns::NavMeshAgent* x : {&a, &b}) x->stoppingDistance = 0.2f;
+    ASSERT_TRUE(a.setDestination(c.toA));
+    ASSERT_TRUE(b.setDestination(c.toB));
+    float closest = std::numeric_limits<float>::max();
+    int arrived = -1;
+    for (int f = 0; f < 60 * 14 && arrived < 0; ++f) {
+      w.tw.frames(1);
+      closest = std::min(closest, flatDistance(a.transform().position(), b.transform().position()));
+      if (flatDistance(a.transform().position(), c.toA) < 0.3f && flatDistance(b.transform().position(), c.toB) < 0.3f)
+        arrived = f;
+    }
+    EXPECT_GT(closest, 0.9f) << "the two bodies (0.5 in radius) must not sink into each other";
+    ASSERT_GE(arrived, 0) << "both should have arrived";
+    EXPECT_LT(arrived, 60 * 10) << "steering round the other should cost a couple of seconds at most";
+  }
 }
 
 }  // namespace

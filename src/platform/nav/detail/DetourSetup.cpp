@@ -91,7 +91,8 @@ dtCrowdAgentParams agentParams(const CrowdSettings& s, float radius, float heigh
   p.height = std::max(height, 0.01f);
   p.maxAcceleration = std::max(accel, 0.0f);
   p.maxSpeed = std::max(maxSpeed, 0.0f);
-  p.collisionQueryRange = p.radius * s.neighbourRange;
+  p.collisionQueryRange =
+      std::max(p.radius * s.neighbourRange, 2 * p.radius + 2 * p.maxSpeed * std::max(s.neighbourTime, 0.0f));
   p.pathOptimizationRange = p.radius * s.pathOptimizationRange;
   p.separationWeight = s.separationWeight;
   unsigned char f = 0;
