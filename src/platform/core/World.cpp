@@ -469,22 +469,37 @@ void World::step(float realDt) {
   time_.deltaTime = scaled;
   time_.time += scaled;
 
+  using Stage = FrameStageClock::Stage;
+  FrameStageClock* const clock = stageClock_;
+  const auto ended = [clock](Stage stage, const System* system = nullptr) {
+    if (clock) clock->stageEnded(stage, system);
+  };
+  if (clock) clock->frameBegins();
   for (auto& s : systems_) s->beginFrame(*this, realDt);
+  ended(Stage::Input);
   runFixedSteps();
+  ended(Stage::FixedSteps);
 
   runPendingStarts();
   runPass(updaters_, [](Component& c) { c.onUpdate(); });
+  ended(Stage::Update);
 
   timers_.run(time_.time);
   routines_.runPhase(time_);
   scenes_.advanceAsync();
-  for (auto& s : systems_) s->animate(*this, scaled);
+  ended(Stage::TimedCalls);
+  for (auto& s : systems_) {
+    s->animate(*this, scaled);
+    ended(Stage::Animate, s.get());
+  }
 
   runPass(lateUpdaters_, [](Component& c) { c.onLateUpdate(); });
+  ended(Stage::LateUpdate);
   for (auto& s : systems_) s->draw(*this);
   routines_.runEndOfFrame(time_);
   destroyDue();
   scenes_.applyPending();
+  ended(Stage::Rest);
 }
 
 }  // namespace ns

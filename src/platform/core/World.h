@@ -27,6 +27,7 @@
 //  10. destruction of objects and components marked for it (on-disable, on-destroy, freed)
 //  11. the scene change requested this frame
 // Objects or components added during a pass join the next pass; removal is deferred to step 10.
+// A profiling tool's FrameStageClock (setStageClock) is told where these steps' stages end.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/FieldCodecFwd.h"
+#include "platform/core/FrameStageClock.h"
 #include "platform/core/GameEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -165,6 +167,8 @@ class World {
   // --- the frame ---
   /// Runs one frame with `realDt` seconds of real time (see the order above).
   void step(float realDt);
+  /// Tells `clock` (not owned; null for none) where each frame's stages end, for profiling.
+  void setStageClock(FrameStageClock* clock) { stageClock_ = clock; }
   /// Game time passes only while true; a lost window focus clears it without touching timeScale.
   void setClockRunning(bool running) { clockRunning_ = running; }
   long frameCount() const { return time_.frameCount; }
@@ -301,6 +305,7 @@ class World {
   std::unordered_map<std::string, std::unique_ptr<GameObject>> templates_;
   std::vector<std::string> resourcesLoading_;  // resources being built, outermost first
   std::vector<std::unique_ptr<System>> systems_;
+  FrameStageClock* stageClock_ = nullptr;
   std::unordered_map<std::type_index, System*> systemIndex_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "Probe.h"
 #include "platform/core/Component.h"
+#include "platform/core/FrameStageClock.h"
 #include "platform/core/Routine.h"
 #include "platform/core/System.h"
 #include "platform/core/World.h"
@@ -156,6 +157,52 @@ TEST(TimeModel, OneFrameRunsItsPhasesInTheWorldsOrder) {
                                              "timer:ping", "routine",      "animate",        "late update",
                                              "draw",       "end of frame", "doomed:disable", "doomed:destroy"};
   EXPECT_EQ(nstest::journal(), expected);
+}
+
+// Notes where each stage ends, with the animated system's place among the systems.
+class StageJournal final : public ns::FrameStageClock {
+ public:
+  explicit StageJournal(const ns::World& w) : world_(w) {}
+  void frameBegins() override { nstest::journal().push_back("[frame]"); }
+  void stageEnded(Stage stage, const ns::System* system) override {
+    std::string entry = "[" + std::string(name(stage));
+    if (system) entry += system == world_.system<PhaseSystem>() ? " 1" : " 2";
+    nstest::journal().push_back(entry + "]");
+  }
+
+ private:
+  const ns::World& world_;
+};
+
+class SecondSystem : public ns::System {
+ public:
+  void animate(ns::World&, float) override { nstest::journal().push_back("animate 2"); }
+};
+
+// A profiling clock learns where each stage ends, between the phases it holds, once a frame.
+TEST(TimeModel, AStageClockIsToldWhereEachStageOfTheFrameEnds) {
+  nstest::TestWorld tw;
+  tw.world.addSystem(std::make_unique<PhaseSystem>());
+  tw.world.addSystem(std::make_unique<SecondSystem>());
+  tw.world.createObject("Phases").addComponent<PhaseProbe>();
+  auto& timer = tw.world.createObject("Timer").addComponent<nstest::Probe>();
+  timer.label = "timer";
+  tw.frames(2, 0.02f);
+  StageJournal clock(tw.world);
+  tw.world.setStageClock(&clock);
+  nstest::journal().clear();
+  timer.invoke("Ping", 0);
+  tw.frames(1, 0.02f);
+  const std::vector<std::string> expected = {
+      "[frame]",       "input",         "[input]",     "fixed update", "physics",
+      "[fixed steps]", "update",        "[update]",    "timer:ping",   "routine",
+      "[timed calls]", "animate",       "[animate 1]", "animate 2",    "[animate 2]",
+      "late update",   "[late update]", "draw",        "end of frame", "[drawing and the rest]"};
+  EXPECT_EQ(nstest::journal(), expected);
+  tw.world.setStageClock(nullptr);
+  nstest::journal().clear();
+  tw.frames(1, 0.02f);
+  for (const std::string& e : nstest::journal()) EXPECT_NE(e.front(), '[') << "a cleared clock hears nothing: " << e;
 }
 
 }  // namespace
