@@ -60,7 +60,7 @@ struct CrowdSettings {
   /// stand: a crowd run cost a zombie 1.6 times as much among 1,000 chasing zombies as among 200
   /// with six radii, 1.35 times with four.
   float neighbourRange = 4.0f;
-  float neighbourTime = 0.33f;
+  float neighbourTime = 0.33f;          ///< seconds, for the reach above; 0 or less: radii only
   float pathOptimizationRange = 15.0f;  ///< reach of the path shortcut test, in agent radii
   bool anticipateTurns = true;
   bool optimizeVisibility = true;  ///< shortcut the corridor along lines of sight every update
