@@ -305,22 +305,12 @@ struct Sweeper {
   }
 };
 
-// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, with its box; a closed
-// figure's members with the figure's box (an open figure's have entries of their own).
+// Everything whose broadphase box meets `lo`..`hi`, but the mover itself, with its box.
 struct NearCollector final : btBroadphaseAabbCallback {
   NearCollector(const PhysicsWorldImpl& impl, const btCollisionObject* self) : impl_(impl), self_(self) {}
   bool process(const btBroadphaseProxy* proxy) override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self_) return true;
-    if (o->getUserIndex2() == physics_detail::kKindGroup) {
-      if (const AnchorGroup* g = impl_.closedFigure(*o))
-        for (int m : g->members) {
-          const ColliderSlot& s = impl_.colliders[static_cast<std::size_t>(m)];
-          impl_.catchUp(*s.object);
-          found.push_back({s.object.get(), s.boxLo, s.boxHi});
-        }
-      return true;
-    }
     impl_.catchUp(*o);
     found.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax});
     return true;
@@ -340,6 +330,16 @@ void gather(PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObj
   out.hi = hi;
   impl.broadphase.aabbTest(out.lo, out.hi, collector);
   out.all = std::move(collector.found);
+  // A closed figure's members, with the figure's box (an open figure's have entries of their own).
+  impl.figuresIn(out.lo, out.hi, [&](int gi) {
+    const AnchorGroup& g = impl.groups[static_cast<std::size_t>(gi)];
+    if (g.open) return;
+    for (int m : g.members) {
+      const ColliderSlot& s = impl.colliders[static_cast<std::size_t>(m)];
+      impl.catchUp(*s.object);
+      out.all.push_back({s.object.get(), s.boxLo, s.boxHi});
+    }
+  });
   out.blocking.clear();
   for (const NearShape& n : out.all)
     if (blocks(impl, *n.object, self, owner)) out.blocking.push_back(n);

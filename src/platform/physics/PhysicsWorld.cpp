@@ -84,13 +84,20 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     if (m_closestHitFraction < 1 &&
         entryFraction(from_, delta_, proxy->m_aabbMin, proxy->m_aabbMax) > m_closestHitFraction + kEntrySlack)
       return false;
-    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (const AnchorGroup* g = impl_.closedFigure(o)) {
-      testMembers(impl_, *g, from_, from_ + delta_, const_cast<ClosestRay&>(*this));
-      return false;
-    }
-    impl_.catchUp(o);
+    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return true;
+  }
+  // The closed figures on the ray, after the broadphase's candidates: one whose box the ray enters
+  // beyond the closest hit so far is passed by, as a broadphase candidate would be.
+  void testFigures() {
+    const btVector3 to = from_ + delta_;
+    impl_.figuresOnRay(from_, to, [&](int gi) {
+      const AnchorGroup& g = impl_.groups[static_cast<std::size_t>(gi)];
+      if (g.open) return;  // its members are broadphase candidates of their own
+      const btVector3 lo = toBt(g.mid - Vec3(g.half)), hi = toBt(g.mid + Vec3(g.half));
+      if (m_closestHitFraction < 1 && entryFraction(from_, delta_, lo, hi) > m_closestHitFraction + kEntrySlack) return;
+      testMembers(impl_, g, from_, to, *this);
+    });
   }
   // A figure's members, each as the library's ray test would hand it over.
   static void testMembers(const PhysicsWorldImpl& impl, const AnchorGroup& g, const btVector3& from,
@@ -137,13 +144,15 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
       : impl_(impl), closest_(impl, mask, from, to), from_(from), to_(to) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!solid(proxy)) return false;
-    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (const AnchorGroup* g = impl_.closedFigure(o)) {
-      ClosestRay::testMembers(impl_, *g, from_, to_, const_cast<AllRays&>(*this));
-      return false;
-    }
-    impl_.catchUp(o);
+    impl_.catchUp(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return true;
+  }
+  // The closed figures on the ray, after the broadphase's candidates.
+  void testFigures() {
+    impl_.figuresOnRay(from_, to_, [&](int gi) {
+      const AnchorGroup& g = impl_.groups[static_cast<std::size_t>(gi)];
+      if (!g.open) ClosestRay::testMembers(impl_, g, from_, to_, *this);
+    });
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     closest_.m_closestHitFraction = 1;
@@ -211,8 +220,6 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     if (s.object) removeObject(*s.object);
     if (s.comp) s.comp->physics_ = nullptr;
   });
-  for (AnchorGroup& g : groups)
-    if (g.entry) removeObject(*g.entry);
 }
 
 ColliderSlot* PhysicsWorldImpl::collider(const PhysicsHandle& h) {
@@ -683,11 +690,6 @@ void PhysicsWorldImpl::tryAnchor(int slot) {
     }
     AnchorGroup& g = groups[static_cast<std::size_t>(it->second)];
     g.anchor = &anchor;
-    g.entry = std::make_unique<btCollisionObject>();
-    g.entry->setCollisionShape(&figureShape);
-    g.entry->setUserIndex(it->second);
-    g.entry->setUserIndex2(kKindGroup);
-    g.entry->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
   }
   const int gi = it->second;
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
@@ -729,7 +731,7 @@ void PhysicsWorldImpl::unanchor(int slot) {
   s.posed = false;  // and places it, wherever it went meanwhile
   if (g.members.empty()) {
     if (g.open) std::erase(openGroups, gi);
-    if (g.entry->getBroadphaseHandle()) removeObject(*g.entry);
+    if (g.leaf) figures.remove(g.leaf);
     groupOf.erase(g.anchor);
     g = AnchorGroup{};
     freeGroups.push_back(gi);
@@ -809,12 +811,11 @@ void PhysicsWorldImpl::checkGroup(int gi) {
   if (g.half >= 0 && std::max(d.x, std::max(d.y, d.z)) + need <= g.half) return;
   g.mid = at;
   g.half = need + kMovingMargin;
-  const btVector3 lo = toBt(g.mid - Vec3(g.half)), hi = toBt(g.mid + Vec3(g.half));
-  if (btBroadphaseProxy* p = g.entry->getBroadphaseHandle())
-    broadphase.setAabb(p, lo, hi, &dispatcher);
+  btDbvtVolume box = btDbvtVolume::FromMM(toBt(g.mid - Vec3(g.half)), toBt(g.mid + Vec3(g.half)));
+  if (g.leaf)
+    figures.update(g.leaf, box);
   else
-    g.entry->setBroadphaseHandle(
-        broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, g.entry.get(), kGroupFigure, 0, &dispatcher));
+    g.leaf = figures.insert(box, figureData(gi));
   for (int m : g.members) boxMember(m, g);
 }
 
@@ -858,24 +859,12 @@ void PhysicsWorldImpl::setOpen(int gi, bool open) {
     std::erase(openGroups, gi);
 }
 
-namespace {
-// The figures' entries whose box meets a query box.
-struct FigureCollector final : btBroadphaseAabbCallback {
-  bool process(const btBroadphaseProxy* proxy) override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex2() == kKindGroup) found.push_back(o->getUserIndex());
-    return true;
-  }
-  std::vector<int> found;
-};
-}  // namespace
-
 void PhysicsWorldImpl::openFiguresNear(const btBroadphaseProxy& p) {
   // The body's box from its last step, with room for this step's motion.
   const btVector3 margin(kMovingMargin, kMovingMargin, kMovingMargin);
-  FigureCollector near;
-  broadphase.aabbTest(p.m_aabbMin - margin, p.m_aabbMax + margin, near);
-  for (int gi : near.found) {
+  std::vector<int> near;  // gathered first: opening a figure may change the tree
+  figuresIn(p.m_aabbMin - margin, p.m_aabbMax + margin, [&](int gi) { near.push_back(gi); });
+  for (int gi : near) {
     if (!groups[static_cast<std::size_t>(gi)].open) {
       // The step's sync passed its members by: their fields are looked at before they pair.
       const std::vector<int> members = groups[static_cast<std::size_t>(gi)].members;
@@ -1248,6 +1237,7 @@ void PhysicsWorldImpl::gatherAndReport() {
 void PhysicsWorldImpl::step(World& w, float dt) {
   world = &w;
   sync(false, true);
+  figures.optimizeIncremental(1);  // one leaf placed afresh a step, as the broadphase does its own trees
   openFiguresNearBodies();
   bodies.forEach([](BodySlot& b) {
     if (b.inWorld && !b.kinematic) b.preStepVelocity = toGlm(b.body->getLinearVelocity());
@@ -1287,6 +1277,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
   ClosestRay cb(*impl_, layerMask, from, to);
   impl_->dynamics.rayTest(from, to, cb);
+  cb.testFigures();
   if (!cb.hasHit()) return false;
   impl_->fillHit(from, to, cb.m_closestHitFraction, cb.m_collisionObject, cb.child, cb.normal, maxDistance, out);
   return true;
@@ -1302,6 +1293,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   const btVector3 from = toBt(origin), to = rayEnd(origin, direction, len, maxDistance);
   AllRays cb(*impl_, layerMask, from, to);
   impl_->dynamics.rayTest(from, to, cb);
+  cb.testFigures();
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });
   out.resize(cb.hits.size());
   for (std::size_t i = 0; i < cb.hits.size(); ++i)

@@ -1,4 +1,4 @@
-// Hit zones below an animated figure share one broadphase entry around the figure and are posed only
+// Hit zones below an animated figure share one box around the figure and are posed only
 // when something reaches it: rays, the mover and falling bodies must still meet each zone wherever its
 // bones carry it, however far the figure walks, jumps, grows or is scaled.
 #include <cmath>
@@ -73,6 +73,31 @@ TEST_F(FigureTest, ZonesAreMetWhereverTheFigureCarriesThem) {
     expectMet(f, 0.25f, 0.15f, "frame " + std::to_string(i));
   }
   EXPECT_EQ(figures(), std::vector<std::size_t>{2});
+}
+
+// Figures are looked for apart from the other shapes: a ray still meets whichever comes first, and a
+// ray through a figure's box that misses its zones goes on to what lies behind.
+TEST_F(FigureTest, ARayMeetsWhicheverComesFirstAFiguresZoneOrAWall) {
+  Figure f = figure({0, 0, 0});
+  GameObject& near = box("Near", {0, 1, -3}, {4, 4, 0.2f});
+  GameObject& far = box("Far", {0, 1, 3}, {4, 4, 0.2f});
+  tw.frames(2);
+  ASSERT_EQ(figures(), std::vector<std::size_t>{2});
+  struct Case {
+    Vec3 from;
+    GameObject* first;
+    float at;  // z of the hit
+  };
+  for (const Case& c : {Case{{0, 1, -10}, &near, -3.1f}, Case{{0, 1, -2}, f.torso, -0.25f},
+                        Case{{0, 2.3f, -2}, &far, 2.9f}, Case{{1, 1, -2}, f.hand, -0.15f}}) {
+    RaycastHit h;
+    ASSERT_TRUE(ray(c.from, {0, 0, 1}, h));
+    EXPECT_EQ(h.colliderObject, c.first) << "from z " << c.from.z << " at y " << c.from.y;
+    EXPECT_NEAR(h.point.z, c.at, 0.01f) << "from z " << c.from.z << " at y " << c.from.y;
+  }
+  std::vector<GameObject*> met;
+  for (const RaycastHit& h : physics.raycastAll({0, 1, -10}, {0, 0, 1})) met.push_back(h.colliderObject);
+  EXPECT_EQ(met, (std::vector<GameObject*>{&near, f.torso, &far}));
 }
 
 TEST_F(FigureTest, AFigureThatGrowsPastAnAnchorsSizeLetsItsZonesGoTheirOwnWay) {

@@ -29,13 +29,12 @@ enum Group : int {
   kGroupTrigger = 8,
   kGroupCharacter = 16,
   kGroupAll = 31,
-  kGroupFigure = 32,  // an anchored figure's one box: found by queries, never in a pair
 };
 // Which fields make a collider's shape: the engine's own shape components are compared field by
 // field, any other collider through its description.
 enum FieldKind : unsigned char { kFieldsDescribed, kFieldsBox, kFieldsSphere, kFieldsCapsule };
 // btCollisionObject user index 2: what user index 1 points at.
-enum ObjectKind : int { kKindCollider = 0, kKindBody = 1, kKindGroup = 2 };
+enum ObjectKind : int { kKindCollider = 0, kKindBody = 1 };
 }  // namespace physics_detail
 
 /// The scaled dimensions a shape was built from; a change means a rebuild.
@@ -101,15 +100,18 @@ struct alignas(64) ColliderSlot {
   std::unique_ptr<btCollisionObject> object;  // standalone shapes only
 };
 
-/// The hit zones below one animated figure share one broadphase entry around the figure's anchor: the
-/// highest ancestor whose reach (Transform::reach) keeps every zone within kMaxAnchorReach of it. The
-/// box holds every pose the zones can take while the anchor stays near the box's middle, so a sync
-/// reads the anchor's pose, not the zones' (nor the bones' between), and the zones are posed only when
-/// a ray or a sweep reaches the box (catchUp). Queries that find the entry test its members.
+/// The hit zones below one animated figure share one box around the figure's anchor: the highest
+/// ancestor whose reach (Transform::reach) keeps every zone within kMaxAnchorReach of it. The box
+/// holds every pose the zones can take while the anchor stays near the box's middle, so a sync reads
+/// the anchor's pose, not the zones' (nor the bones' between), and the zones are posed only when a ray
+/// or a sweep reaches the box (catchUp). Queries that reach the box test its members.
 ///
-/// Pairs: a figure's entry never pairs. Before each step, figures whose box a moving body (or a
-/// trigger riding one) comes near are opened: their members join the broadphase on their own, with
-/// the figure's box, and pair as any static shape; a figure no body came near in a step is closed.
+/// The boxes live in a tree of their own (PhysicsWorldImpl::figures), not in the broadphase: a figure
+/// never pairs, so its box takes no part in the step's search for pairs, and moving it costs one tree
+/// update. Queries look in that tree after the broadphase. Before each step, figures whose box a
+/// moving body (or a trigger riding one) comes near are opened: their members join the broadphase on
+/// their own, with the figure's box, and pair as any static shape; a figure no body came near in a
+/// step is closed.
 struct AnchorGroup {
   Transform* anchor = nullptr;               // null in a free group
   std::vector<int> members;                  // collider slots
@@ -117,7 +119,7 @@ struct AnchorGroup {
   float extent = 0;                          // m: how far the farthest member's shape reaches from its own origin
   Vec3 mid{0};                               // the box's middle: the anchor's position when boxed
   float half = -1;                           // m: the box's half edge (below 0: not boxed yet)
-  std::unique_ptr<btCollisionObject> entry;  // the broadphase entry (an empty shape)
+  btDbvtNode* leaf = nullptr;                // the box in the figures' tree (its data: the group's index)
   bool open = false;                         // the members have broadphase entries of their own
   std::uint64_t reached = 0;                 // the step a body last came near
 };
@@ -160,6 +162,14 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 struct PhysicsWorldImpl {
+  // A walk of the figures' tree: hands each leaf's group index to F.
+  template <class F>
+  struct FigureVisit final : btDbvt::ICollide {
+    explicit FigureVisit(F& f) : f_(f) {}
+    void Process(const btDbvtNode* leaf) override { f_(static_cast<int>(reinterpret_cast<std::intptr_t>(leaf->data))); }
+    F& f_;
+  };
+
   PhysicsWorldImpl();
   ~PhysicsWorldImpl();
 
@@ -221,12 +231,32 @@ struct PhysicsWorldImpl {
 
   /// An anchored zone takes its transform's pose now.
   void catchUpAnchored(const ColliderSlot& s) const;
-  /// The figure a query found, when it is one whose members have no entries of their own (else null).
-  const AnchorGroup* closedFigure(const btCollisionObject& o) const {
-    if (o.getUserIndex2() != physics_detail::kKindGroup) return nullptr;
-    const AnchorGroup& g = groups[static_cast<std::size_t>(o.getUserIndex())];
-    return g.open ? nullptr : &g;
+  /// Calls f(group index) for every figure whose box meets the box lo..hi (world m).
+  template <class F>
+  void figuresIn(const btVector3& lo, const btVector3& hi, F&& f) const {
+    FigureVisit<F> visit(f);
+    figures.collideTV(figures.m_root, btDbvtVolume::FromMM(lo, hi), visit);
   }
+  /// Calls f(group index) for every figure whose box the segment from..to passes through.
+  template <class F>
+  void figuresOnRay(const btVector3& from, const btVector3& to, F&& f) const {
+    if (!figures.m_root) return;
+    // As the library's own ray callback sets up a ray for its broadphase.
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int k = 0; k < 3; ++k) {
+      inverse[k] = dir[k] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[k];
+      signs[k] = inverse[k] < 0;
+    }
+    FigureVisit<F> visit(f);
+    const btVector3 none(0, 0, 0);
+    figures.rayTestInternal(figures.m_root, from, to, inverse, signs, dir.dot(to - from), none, none, figureStack,
+                            visit);
+  }
+  /// A figure's index in its tree leaf.
+  static void* figureData(int group) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(group)); }
   /// Every group's box against its anchor's pose and reach; boxes again or dissolves where needed.
   void checkGroups();
   /// Boxes every group afresh (after the proxies were rebuilt).
@@ -268,7 +298,9 @@ struct PhysicsWorldImpl {
   std::vector<int> freeGroups;
   std::unordered_map<const Transform*, int> groupOf;
   std::vector<int> openGroups;
-  btEmptyShape figureShape;
+  // The figures' boxes (AnchorGroup), and the stack their ray walk uses, kept between rays.
+  btDbvt figures;
+  mutable btAlignedObjectArray<const btDbvtNode*> figureStack;
   bool dirty = false;
   std::uint64_t stepCount = 0;
   HandlePool<ColliderSlot> colliders;
