@@ -181,11 +181,11 @@ std::vector<int> shippedLevels() {
 std::string solidBoxUnder(ns::World& world, const ns::Vec3& point) {
   for (ns::BoxCollider* box : world.findObjectsOfType<ns::BoxCollider>()) {
     if (box->isTrigger || !box->gameObject().isStatic()) continue;
-    const ns::Vec3 c = box->transform().localToWorldMatrix() * ns::Vec4(box->center, 1);
-    const ns::Vec3 half = box->size * box->transform().lossyScale() / 2.0f;
+    const ns::Vec3 c = box->transform().localToWorldMatrix() * ns::Vec4(box->center.get(), 1);
+    const ns::Vec3 half = box->size.get() * box->transform().lossyScale() / 2.0f;
     if (c.y + half.y < 0.35f || c.y - half.y > 1.8f) continue;  // the ground, flat things, roofs overhead
-    const ns::Vec3 local = box->transform().inverseTransformPoint(point) - box->center;
-    if (std::abs(local.x) < box->size.x / 2 && std::abs(local.z) < box->size.z / 2) return box->gameObject().name();
+    const ns::Vec3 local = box->transform().inverseTransformPoint(point) - box->center.get();
+    if (std::abs(local.x) < box->size->x / 2 && std::abs(local.z) < box->size->z / 2) return box->gameObject().name();
   }
   return "";
 }
@@ -280,7 +280,7 @@ TEST(GameContent, EveryZombiesHitZonesAreMetWhereTheirAnimationCarriesThem) {
       for (auto* z : run.tw.world.findObjectsOfType<ZombieBehaviour>())
         for (ns::Collider* c : z->gameObject().getComponentsInChildren<ns::Collider>()) {
           if (c->isTrigger || !c->registered()) continue;
-          const ns::Vec3 mid(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
+          const ns::Vec3 mid(c->transform().localToWorldMatrix() * ns::Vec4(c->center.get(), 1));
           bool met = false;
           for (const ns::RaycastHit& h : physics->raycastAll(mid + ns::Vec3(0, 4, 0), {0, -1, 0}, 8))
             met = met || h.collider == c;

@@ -90,8 +90,9 @@ class MissionDriver {
     for (ns::Collider* c : z.gameObject().getComponentsInChildren<ns::Collider>()) {
       const std::string& tag = c->gameObject().tag();
       if (tag == "Body")
-        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center - ns::Vec3(0, 0.2f, 0), 1));
-      if (z.thisIsHead && tag == "Head") return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center, 1));
+        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center.get() - ns::Vec3(0, 0.2f, 0), 1));
+      if (z.thisIsHead && tag == "Head")
+        return ns::Vec3(c->transform().localToWorldMatrix() * ns::Vec4(c->center.get(), 1));
     }
     return z.transform().position() + ns::Vec3(0, 1.2f, 0);
   }

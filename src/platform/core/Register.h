@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/FieldCodec.h"
+#include "platform/core/WatchedField.h"
 
 namespace ns {
 
@@ -52,19 +53,34 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  /// A public field set by scene files and copied by instantiate.
+  /// A public field set by scene files and copied by instantiate. A watched field (WatchedField) is
+  /// read and copied as its value and written through itself, so its owner hears of it.
   template <class F, class Owner>
   TypeBuilder& field(std::string name, F Owner::*member) {
     static_assert(std::is_base_of_v<Owner, T>);
+    using V = typename FieldValue<F>::type;
     FieldInfo f;
     f.name = std::move(name);
-    f.kind = Codec<F>::kind;
-    f.read = [member](void* o, const nlohmann::json& j, LoadContext& ctx) {
-      Codec<F>::read(j, fieldOwner<T>(o)->*member, ctx);
-    };
-    f.copy = [member](void* d, const void* s, CopyContext& ctx) {
-      Codec<F>::copy(fieldOwner<T>(s)->*member, fieldOwner<T>(d)->*member, ctx);
-    };
+    f.kind = Codec<V>::kind;
+    if constexpr (WatchedFieldType<F>) {
+      f.read = [member](void* o, const nlohmann::json& j, LoadContext& ctx) {
+        V v{};
+        Codec<V>::read(j, v, ctx);
+        fieldOwner<T>(o)->*member = v;
+      };
+      f.copy = [member](void* d, const void* s, CopyContext& ctx) {
+        V v{};
+        Codec<V>::copy((fieldOwner<T>(s)->*member).get(), v, ctx);
+        fieldOwner<T>(d)->*member = v;
+      };
+    } else {
+      f.read = [member](void* o, const nlohmann::json& j, LoadContext& ctx) {
+        Codec<F>::read(j, fieldOwner<T>(o)->*member, ctx);
+      };
+      f.copy = [member](void* d, const void* s, CopyContext& ctx) {
+        Codec<F>::copy(fieldOwner<T>(s)->*member, fieldOwner<T>(d)->*member, ctx);
+      };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -73,10 +89,11 @@ class TypeBuilder {
   /// is refused, naming the range).
   template <class F, class Owner>
   TypeBuilder& field(std::string name, F Owner::*member, FieldRange range) {
+    using V = typename FieldValue<F>::type;
     field(std::move(name), member);
     info_.fields.back().read = [member, range](void* o, const nlohmann::json& j, LoadContext& ctx) {
-      F v{};
-      Codec<F>::read(j, v, ctx);
+      V v{};
+      Codec<V>::read(j, v, ctx);
       checkRange(v, range);
       fieldOwner<T>(o)->*member = v;
     };

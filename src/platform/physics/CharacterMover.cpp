@@ -413,7 +413,7 @@ void CharacterMover::move(const Vec3& delta) {
   if (!slot || !slot->object) return;
   Transform& t = transform();
   const Vec3 start = t.position();
-  const Vec3 offset = center * t.lossyScale();
+  const Vec3 offset = center.get() * t.lossyScale();
   const auto* capsule = static_cast<const btCapsuleShape*>(slot->shape.get());
   // The box the move may look into: the capsule grown by the step, the step offset and the skin.
   const float halfHeight = capsule->getHalfHeight() + capsule->getRadius();

@@ -57,6 +57,10 @@ void Collider::onDisable() {
 
 void Collider::onDestroy() { Collider::onDisable(); }
 
+void Collider::fieldWritten() {
+  if (registered()) physics_->impl().noteFieldsWritten(*this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   for (GameObject* o = &gameObject(); o; o = o->parent())
     for (auto& c : o->components())

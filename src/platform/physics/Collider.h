@@ -7,12 +7,14 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/StaticGeometry.h"
+#include "platform/core/WatchedField.h"
 #include "platform/physics/PhysicsHandle.h"
 
 namespace ns {
 
 class PhysicsWorld;
 class Rigidbody;
+class Collider;
 
 /// A collider's shape in its own frame, before the object's scale.
 struct ColliderShape {
@@ -27,36 +29,24 @@ struct ColliderShape {
   const std::vector<int>* indices = nullptr;    ///< mesh: three per triangle
 };
 
-// Cache-line aligned, laid out so that the shape fields every physics sync compares (`isTrigger`,
-// `center` and the derived shape's own) share the second line with the values the world last built
-// the shape from: a sync that finds them equal reads that one line of the collider and nothing of
-// its own slot.
+/// A collider's shape field: read as its value; a write tells the physics world, which looks at the
+/// collider's fields at its next sync or query. A hit zone that shares its figure's box is looked at
+/// only then, so a frame's sync reads none of a zombie's zones.
+template <class T>
+using ShapeField = WatchedField<T, Collider>;
+
 class alignas(64) Collider : public Component, public StaticGeometry {
  private:
+  friend struct PhysicsWorldImpl;
   PhysicsWorld* physics_ = nullptr;
   PhysicsHandle handle_;
 
  public:
   /// A trigger volume reports entries and is never hit by rays or pushed against.
-  bool isTrigger = false;
-
- private:
-  friend struct PhysicsWorldImpl;
-  // What the physics world built the shape from (box size, sphere radius, or capsule radius and
-  // height in `builtDims_`), written and read by it only; `builtKind_` 0 until the first build.
-  bool builtTrigger_ = false;
-  std::uint8_t builtKind_ = 0;
-  std::int8_t builtAxis_ = 0;
-
- public:
+  ShapeField<bool> isTrigger{*this, false};
   /// Shape centre in the object's local frame.
-  Vec3 center{0};
+  ShapeField<Vec3> center{*this, Vec3(0)};
 
- private:
-  Vec3 builtCenter_{0};
-  Vec3 builtDims_{0};
-
- public:
   /// This collider's shape, unscaled.
   virtual ColliderShape description() const = 0;
   /// The enabled Rigidbody on this object or its nearest ancestor that has one, or nullptr.
@@ -77,25 +67,31 @@ class alignas(64) Collider : public Component, public StaticGeometry {
   /// Solid and trigger colliders join bodies; the character mover is its own kinematic shape.
   virtual bool isCharacter() const { return false; }
   PhysicsWorld* physics() const { return physics_; }
+
+ private:
+  template <class, class>
+  friend class WatchedField;
+  /// A shape field was written: the physics world looks at this collider at its next sync or query.
+  void fieldWritten();
 };
 
 class BoxCollider : public Collider {
  public:
-  Vec3 size{1};  ///< edge lengths, m
+  ShapeField<Vec3> size{*this, Vec3(1)};  ///< edge lengths, m
   ColliderShape description() const override;
 };
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;  ///< m; scaled by the largest axis of the object's scale
+  ShapeField<float> radius{*this, 0.5f};  ///< m; scaled by the largest axis of the object's scale
   ColliderShape description() const override;
 };
 
 class CapsuleCollider : public Collider {
  public:
-  float radius = 0.5f;  ///< m
-  float height = 2;     ///< m, total length including the caps
-  int direction = 1;    ///< the long axis: 0 X, 1 Y, 2 Z
+  ShapeField<float> radius{*this, 0.5f};  ///< m
+  ShapeField<float> height{*this, 2.0f};  ///< m, total length including the caps
+  ShapeField<int> direction{*this, 1};    ///< the long axis: 0 X, 1 Y, 2 Z
   ColliderShape description() const override;
 };
 

@@ -282,7 +282,6 @@ bool PhysicsWorldImpl::buildShape(ColliderSlot& s, const Vec3& scale) {
   if (s.shape) retiredShapes.push_back(std::move(s.shape));
   if (s.meshData) retiredMeshes.push_back(std::move(s.meshData));
   s.key = keyFor(*s.comp, scale);
-  rememberFields(s);
   const ColliderShape d = s.comp->description();
   const Vec3 a = glm::abs(scale);
   s.mesh = d.kind == ColliderShape::Kind::Mesh;
@@ -578,11 +577,10 @@ void PhysicsWorldImpl::sync(bool includeStatic, bool forStep) {
       syncStandalone(static_cast<int>(i), includeStatic, posesMoved);
     if (includeStatic && c.object) catchUp(*c.object);
   }
-  if (!includeStatic) checkMemberFields(!forStep, true, posesMoved);
+  if (!includeStatic) checkNotedMembers(posesMoved);
   retiredShapes.clear();
   retiredMeshes.clear();
   dirty = false;
-  closedUnchecked = forStep && !groupOf.empty();
   if (world) {
     if (!forStep) syncedFrame = world->frameCount();
     poseChangesSeen = world->watchedPoseChanges();
@@ -665,6 +663,9 @@ void PhysicsWorldImpl::placeStandalone(ColliderSlot& s, const Vec3& p, const Qua
 void PhysicsWorldImpl::tryAnchor(int slot) {
   ColliderSlot& s = colliders[slot];
   s.anchorTried = true;
+  // Only shapes whose fields tell of their writes (boxes, spheres, capsules): a zone's fields are
+  // looked at only then.
+  if (s.fields == kFieldsDescribed) return;
   // How far the shape reaches from its object's origin, the contact threshold included.
   const float extent = glm::length(s.key.center * s.key.scale) + s.reach;
   GameObject* best = nullptr;
@@ -694,7 +695,6 @@ void PhysicsWorldImpl::tryAnchor(int slot) {
   const int gi = it->second;
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
   g.members.push_back(slot);
-  g.memberComps.push_back(s.comp);
   if (anchoredAt.size() < colliders.slotCount()) anchoredAt.resize(colliders.slotCount());
   anchoredAt[static_cast<std::size_t>(slot)] = 1;
   s.group = gi;
@@ -715,9 +715,7 @@ void PhysicsWorldImpl::unanchor(int slot) {
   if (!s.anchored) return;
   const int gi = s.group;
   AnchorGroup& g = groups[static_cast<std::size_t>(gi)];
-  const auto at = std::find(g.members.begin(), g.members.end(), slot);
-  g.memberComps.erase(g.memberComps.begin() + (at - g.members.begin()));
-  g.members.erase(at);
+  g.members.erase(std::find(g.members.begin(), g.members.end(), slot));
   anchoredAt[static_cast<std::size_t>(slot)] = 0;
   if (!s.object->getBroadphaseHandle()) {
     catchUp(*s.object);  // still anchored: posed from its transform, so its own entry starts there
@@ -738,59 +736,26 @@ void PhysicsWorldImpl::unanchor(int slot) {
   }
 }
 
-void PhysicsWorldImpl::checkClosedFields() {
-  closedUnchecked = false;
-  checkMemberFields(true, false, false);
+void PhysicsWorldImpl::noteFieldsWritten(const Collider& c) {
+  ColliderSlot* s = collider(c.handle());
+  if (!s || !s->anchored || s->fieldsNoted) return;
+  s->fieldsNoted = true;
+  notedMembers.push_back(static_cast<int>(c.handle().index));
 }
 
-// One line a member: its component holds both its fields and what its shape was built from. The
-// components of the figures a few ahead, and before that their lists, are asked for early (they lie
-// anywhere in the heap).
-void PhysicsWorldImpl::checkMemberFields(bool closedOnes, bool openOnes, bool posesMoved) {
-  constexpr std::size_t kListAhead = 4, kAhead = 2;
-  changedMembers.clear();
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g + kListAhead < groups.size()) __builtin_prefetch(groups[g + kListAhead].memberComps.data());
-    if (g + kAhead < groups.size())
-      for (const Collider* c : groups[g + kAhead].memberComps)
-        __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
-    const AnchorGroup& grp = groups[g];
-    if (!grp.anchor || !(grp.open ? openOnes : closedOnes)) continue;
-    // The slot list is read only for a member whose fields differ (a line a figure less).
-    for (std::size_t k = 0; k < grp.memberComps.size(); ++k)
-      if (!builtFromFields(*grp.memberComps[k]) && !fieldsUnchanged(colliders[grp.members[k]]))
-        changedMembers.push_back(grp.members[k]);
+// A noted zone that left its figure since (or whose slot was freed) has its note cleared there and is
+// passed by; syncing a changed zone may note none (it is no longer anchored), so the list is copied.
+void PhysicsWorldImpl::checkNotedMembers(bool posesMoved) {
+  if (notedMembers.empty()) return;
+  notedScratch.swap(notedMembers);
+  notedMembers.clear();
+  for (int m : notedScratch) {
+    ColliderSlot& s = colliders[static_cast<std::size_t>(m)];
+    if (!s.fieldsNoted) continue;
+    s.fieldsNoted = false;
+    if (s.anchored) syncStandalone(m, false, posesMoved);
   }
-  // A changed member leaves its figure (and may join another), so the figures are walked first.
-  for (int m : changedMembers) syncStandalone(m, false, posesMoved);
-}
-
-bool PhysicsWorldImpl::builtFromFields(const Collider& c) {
-  if (c.isTrigger != c.builtTrigger_ || c.center != c.builtCenter_) return false;
-  switch (c.builtKind_) {
-    case kFieldsBox:
-      return static_cast<const BoxCollider&>(c).size == c.builtDims_;
-    case kFieldsSphere:
-      return static_cast<const SphereCollider&>(c).radius == c.builtDims_.x;
-    case kFieldsCapsule: {
-      const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return cap.radius == c.builtDims_.x && cap.height == c.builtDims_.y && cap.direction == c.builtAxis_;
-    }
-    default:
-      return false;
-  }
-}
-
-void PhysicsWorldImpl::rememberFields(const ColliderSlot& s) {
-  Collider& c = *s.comp;
-  const ShapeKey& k = s.key;
-  // Only the kinds whose fields are compared one by one; an axis outside a byte is left to the key.
-  const bool axisFits = k.axis >= -128 && k.axis <= 127;
-  c.builtKind_ = s.fields == kFieldsCapsule && !axisFits ? kFieldsDescribed : s.fields;
-  c.builtTrigger_ = k.trigger;
-  c.builtCenter_ = k.center;
-  c.builtDims_ = s.fields == kFieldsBox ? k.size : Vec3(k.radius, k.height, 0);
-  c.builtAxis_ = axisFits ? static_cast<std::int8_t>(k.axis) : 0;
+  notedScratch.clear();
 }
 
 void PhysicsWorldImpl::checkGroups() {
@@ -865,12 +830,6 @@ void PhysicsWorldImpl::openFiguresNear(const btBroadphaseProxy& p) {
   std::vector<int> near;  // gathered first: opening a figure may change the tree
   figuresIn(p.m_aabbMin - margin, p.m_aabbMax + margin, [&](int gi) { near.push_back(gi); });
   for (int gi : near) {
-    if (!groups[static_cast<std::size_t>(gi)].open) {
-      // The step's sync passed its members by: their fields are looked at before they pair.
-      const std::vector<int> members = groups[static_cast<std::size_t>(gi)].members;
-      for (int m : members) syncStandalone(m, false, true);
-      if (!groups[static_cast<std::size_t>(gi)].anchor) continue;  // every member left it
-    }
     groups[static_cast<std::size_t>(gi)].reached = stepCount + 1;
     setOpen(gi, true);
   }

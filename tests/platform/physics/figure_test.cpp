@@ -125,9 +125,10 @@ TEST_F(FigureTest, ScalingAFigureRebuildsItsZonesAtTheNewSize) {
   expectMet(f, 0.25f, 0.15f, "back to its size, further on");
 }
 
-// A zone's fields are compared with what its shape was built from through the figure, without its
-// slot: every kind of change reaches the next frame's rays, and the zone rejoins a figure.
-TEST_F(FigureTest, ChangedZoneFieldsReachTheNextFramesRays) {
+// A zone's fields tell the physics world when they are written, and only then are they compared with
+// what its shape was built from: every kind of change reaches the next frame's rays, and a ray later
+// in the same frame (after the frame's sync), and the zone rejoins a figure.
+TEST_F(FigureTest, ChangedZoneFieldsReachTheNextRay) {
   struct Case {
     const char* what;
     std::function<void(const Figure&)> change;
@@ -150,29 +151,33 @@ TEST_F(FigureTest, ChangedZoneFieldsReachTheNextFramesRays) {
        0.25f, -1},
   };
   float x = 0;
-  for (const Case& c : cases) {
-    Figure f = figure({x += 10, 0, 0});
-    tw.frames(2);
-    float top = 0;
-    ASSERT_EQ(below(f.hand->transform().position(), top), f.hand) << c.what;  // synced, the figure closed
-    c.change(f);
-    f.root->transform().translate({0.2f, 0, 0});
-    tw.frames(1);
-    const Vec3 torso = f.torso->transform().position(), hand = f.hand->transform().position();
-    EXPECT_EQ(below(torso, top), f.torso) << c.what;
-    EXPECT_NEAR(top, torso.y + c.torsoTop, 0.01f) << c.what;
-    GameObject* met = below(hand, top);
-    if (c.handTop < 0) {
-      EXPECT_NE(met, f.hand) << c.what;
-    } else {
-      EXPECT_EQ(met, f.hand) << c.what;
-      EXPECT_NEAR(top, hand.y + c.handTop, 0.01f) << c.what;
+  for (const bool sameFrame : {false, true})
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + (sameFrame ? ", in the same frame" : "");
+      Figure f = figure({x += 10, 0, 0});
+      tw.frames(2);
+      float top = 0;
+      ASSERT_EQ(below(f.hand->transform().position(), top), f.hand) << what;  // synced, the figure closed
+      c.change(f);
+      if (!sameFrame) {
+        f.root->transform().translate({0.2f, 0, 0});
+        tw.frames(1);
+      }
+      const Vec3 torso = f.torso->transform().position(), hand = f.hand->transform().position();
+      EXPECT_EQ(below(torso, top), f.torso) << what;
+      EXPECT_NEAR(top, torso.y + c.torsoTop, 0.01f) << what;
+      GameObject* met = below(hand, top);
+      if (c.handTop < 0) {
+        EXPECT_NE(met, f.hand) << what;
+      } else {
+        EXPECT_EQ(met, f.hand) << what;
+        EXPECT_NEAR(top, hand.y + c.handTop, 0.01f) << what;
+      }
+      tw.frames(1);
+      EXPECT_EQ(physics.impl().colliders[f.torso->getComponent<BoxCollider>()->handle().index].anchored, true)
+          << what << ": the rebuilt zone is anchored again";
+      world().destroy(*f.root);
     }
-    tw.frames(1);
-    EXPECT_EQ(physics.impl().colliders[f.torso->getComponent<BoxCollider>()->handle().index].anchored, true)
-        << c.what << ": the rebuilt zone is anchored again";
-    world().destroy(*f.root);
-  }
 }
 
 TEST_F(FigureTest, TheMoverStopsAtAFiguresZone) {

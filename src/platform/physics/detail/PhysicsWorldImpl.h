@@ -77,9 +77,10 @@ struct alignas(64) ColliderSlot {
   bool lazy : 1 = false;
   // The waiting pose is the transform's `lastPos`/`lastRot`.
   mutable bool posePending : 1 = false;
-  // Anchored: the shape shares its figure's box (AnchorGroup `group`); syncs compare its fields only,
-  // and catchUp reads its transform's pose.
+  // Anchored: the shape shares its figure's box (AnchorGroup `group`); syncs look at its fields only
+  // when told they were written (`fieldsNoted`), and catchUp reads its transform's pose.
   bool anchored : 1 = false;
+  bool fieldsNoted : 1 = false;  // anchored, and listed in notedMembers: a field was written since
   bool anchorTried : 1 = false;  // looked for an anchor since registration or the last change of structure
   bool closed : 1 = false;       // anchored, and its figure is closed: no broadphase entry of its own
   // A shape whose own-frame bounds are centred on its origin lies, however it is turned, within
@@ -113,15 +114,14 @@ struct alignas(64) ColliderSlot {
 /// their own, with the figure's box, and pair as any static shape; a figure no body came near in a
 /// step is closed.
 struct AnchorGroup {
-  Transform* anchor = nullptr;               // null in a free group
-  std::vector<int> members;                  // collider slots
-  std::vector<const Collider*> memberComps;  // the members' components, in the same order
-  float extent = 0;                          // m: how far the farthest member's shape reaches from its own origin
-  Vec3 mid{0};                               // the box's middle: the anchor's position when boxed
-  float half = -1;                           // m: the box's half edge (below 0: not boxed yet)
-  btDbvtNode* leaf = nullptr;                // the box in the figures' tree (its data: the group's index)
-  bool open = false;                         // the members have broadphase entries of their own
-  std::uint64_t reached = 0;                 // the step a body last came near
+  Transform* anchor = nullptr;  // null in a free group
+  std::vector<int> members;     // collider slots
+  float extent = 0;             // m: how far the farthest member's shape reaches from its own origin
+  Vec3 mid{0};                  // the box's middle: the anchor's position when boxed
+  float half = -1;              // m: the box's half edge (below 0: not boxed yet)
+  btDbvtNode* leaf = nullptr;   // the box in the figures' tree (its data: the group's index)
+  bool open = false;            // the members have broadphase entries of their own
+  std::uint64_t reached = 0;    // the step a body last came near
 };
 
 struct BodySlot {
@@ -197,7 +197,7 @@ struct PhysicsWorldImpl {
       sync(false);
       return;
     }
-    if (closedUnchecked) checkClosedFields();
+    if (!notedMembers.empty()) checkNotedMembers(false);
     if (world && !groupOf.empty() && world->watchedPoseChanges() != groupsChecked) checkGroups();
   }
 
@@ -211,6 +211,10 @@ struct PhysicsWorldImpl {
     s.posePending = false;
     const_cast<btCollisionObject&>(o).setWorldTransform(colliderPose(s, s.lastPos, s.lastRot));
   }
+
+  /// A shape field of `c` was written (Collider::fieldWritten): an anchored zone is listed, to be
+  /// looked at by the next sync or query; any other collider's fields are compared by every sync.
+  void noteFieldsWritten(const Collider& c);
 
   /// Brings one standalone collider (a mover's capsule) to its transform and size now.
   void poseCollider(int slot) { syncStandalone(slot, true); }
@@ -288,11 +292,11 @@ struct PhysicsWorldImpl {
   std::uint64_t poseChangesSeen = ~std::uint64_t{0};
   long syncedFrame = -1;
   // Per collider slot, set while it is anchored: the slot passes skip it without reading its slot, and
-  // its fields are looked at through its figure (checkMemberFields).
+  // its fields are looked at only when written (checkNotedMembers).
   std::vector<std::uint8_t> anchoredAt;
-  std::vector<int> changedMembers;  // checkMemberFields' scratch
-  bool closedUnchecked = false;     // a step's sync passed closed figures' members by since the last sync
-  std::uint64_t structureSeen = 0;  // the world's count of structure changes at the last sync
+  std::vector<int> notedMembers;                    // anchored slots whose fields were written since the last look
+  std::vector<int> notedScratch;                    // checkNotedMembers' copy of the list
+  std::uint64_t structureSeen = 0;                  // the world's count of structure changes at the last sync
   std::uint64_t groupsChecked = ~std::uint64_t{0};  // the count of watched pose changes at the last checkGroups
   std::vector<AnchorGroup> groups;
   std::vector<int> freeGroups;
@@ -338,16 +342,9 @@ struct PhysicsWorldImpl {
   void tryAnchor(int slot);
   void unanchor(int slot);
   void checkGroup(int group);
-  /// The fields of the members of closed figures, open ones or both, against what their shapes were
-  /// built from; a member whose fields changed is synced in full (it leaves its figure).
-  void checkMemberFields(bool closedOnes, bool openOnes, bool posesMoved);
-  /// Whether a collider's fields are those its shape was built from, read from the collider alone
-  /// (false when it cannot tell: the slot's key is compared then).
-  static bool builtFromFields(const Collider& c);
-  /// Records in the collider what its slot's shape was built from.
-  static void rememberFields(const ColliderSlot& s);
-  /// The fields of closed figures' members, which the step's sync passed by.
-  void checkClosedFields();
+  /// The fields of the anchored zones written since the last look, against what their shapes were
+  /// built from; a zone whose fields changed is synced in full (it leaves its figure).
+  void checkNotedMembers(bool posesMoved);
   void boxMember(int slot, const AnchorGroup& g);
   void dissolve(int group);
   /// Opens the figures moving bodies come near, closes those none came near (see AnchorGroup).
