@@ -2,7 +2,9 @@
 // shipped ring road of level 7, and 200 zombies chasing the player.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "enemies/CarBehaviour.h"
 #include "enemies/CarWayPointsContainer.h"
@@ -64,7 +66,17 @@ void BM_MissionFrameWithVehicles(benchmark::State& state) {
   state.counters["zombies"] = static_cast<double>(tw.world.findObjectsOfType<ZombieBehaviour>().size());
   state.SetLabel("time = cost of one frame; goal: under 1 ms with 4 vehicles and 200 zombies");
 }
-BENCHMARK(BM_MissionFrameWithVehicles)->Args({0, 200})->Args({4, 200})->Unit(benchmark::kMillisecond)->MinTime(2);
+// Every run measures the same 600 frames (10 s of the mission from 6 s after the start): the zombies
+// close in on the player as it goes on and the frame costs more, so a run as long as a time budget
+// would measure a longer stretch of a faster build. Five repetitions, each from a fresh scene.
+BENCHMARK(BM_MissionFrameWithVehicles)
+    ->Args({0, 200})
+    ->Args({4, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->DisplayAggregatesOnly();
 
 }  // namespace
 
