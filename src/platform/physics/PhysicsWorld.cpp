@@ -743,8 +743,8 @@ void PhysicsWorldImpl::noteFieldsWritten(const Collider& c) {
   notedMembers.push_back(static_cast<int>(c.handle().index));
 }
 
-// A noted zone that left its figure since (or whose slot was freed) has its note cleared there and is
-// passed by; syncing a changed zone may note none (it is no longer anchored), so the list is copied.
+// A noted zone that has left its figure since (or whose slot was freed and reset) is passed by. The
+// list is swapped out before the walk, so nothing a zone's sync does can change what is walked.
 void PhysicsWorldImpl::checkNotedMembers(bool posesMoved) {
   if (notedMembers.empty()) return;
   notedScratch.swap(notedMembers);
