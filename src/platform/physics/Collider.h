@@ -35,6 +35,8 @@ struct ColliderShape {
 template <class T>
 using ShapeField = WatchedField<T, Collider>;
 
+// Cache-line aligned: the fields a sync compares for a collider outside any figure lie in its second
+// and third lines, which no other object shares.
 class alignas(64) Collider : public Component, public StaticGeometry {
  private:
   friend struct PhysicsWorldImpl;
