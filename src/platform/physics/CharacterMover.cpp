@@ -332,9 +332,9 @@ void gather(PhysicsWorldImpl& impl, const btCollisionObject* self, const GameObj
   out.all = std::move(collector.found);
   // A closed figure's members, with the figure's box (an open figure's have entries of their own).
   impl.figuresIn(out.lo, out.hi, [&](int gi) {
-    const AnchorGroup& g = impl.groups[static_cast<std::size_t>(gi)];
-    if (g.open) return;
-    for (int m : g.members) {
+    const AnchorGroup* g = impl.closedFigure(gi);
+    if (!g) return;
+    for (int m : g->members) {
       const ColliderSlot& s = impl.colliders[static_cast<std::size_t>(m)];
       impl.catchUp(*s.object);
       out.all.push_back({s.object.get(), s.boxLo, s.boxHi});

@@ -92,11 +92,11 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
   void testFigures() {
     const btVector3 to = from_ + delta_;
     impl_.figuresOnRay(from_, to, [&](int gi) {
-      const AnchorGroup& g = impl_.groups[static_cast<std::size_t>(gi)];
-      if (g.open) return;  // its members are broadphase candidates of their own
-      const btVector3 lo = toBt(g.mid - Vec3(g.half)), hi = toBt(g.mid + Vec3(g.half));
+      const AnchorGroup* g = impl_.closedFigure(gi);
+      if (!g) return;
+      const btVector3 lo = toBt(g->mid - Vec3(g->half)), hi = toBt(g->mid + Vec3(g->half));
       if (m_closestHitFraction < 1 && entryFraction(from_, delta_, lo, hi) > m_closestHitFraction + kEntrySlack) return;
-      testMembers(impl_, g, from_, to, *this);
+      testMembers(impl_, *g, from_, to, *this);
     });
   }
   // A figure's members, each as the library's ray test would hand it over.
@@ -150,8 +150,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
   // The closed figures on the ray, after the broadphase's candidates.
   void testFigures() {
     impl_.figuresOnRay(from_, to_, [&](int gi) {
-      const AnchorGroup& g = impl_.groups[static_cast<std::size_t>(gi)];
-      if (!g.open) ClosestRay::testMembers(impl_, g, from_, to_, *this);
+      if (const AnchorGroup* g = impl_.closedFigure(gi)) ClosestRay::testMembers(impl_, *g, from_, to_, *this);
     });
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

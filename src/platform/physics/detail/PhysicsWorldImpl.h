@@ -259,6 +259,12 @@ struct PhysicsWorldImpl {
     figures.rayTestInternal(figures.m_root, from, to, inverse, signs, dir.dot(to - from), none, none, figureStack,
                             visit);
   }
+  /// The figure a query found, when its members have no broadphase entries of their own (else null:
+  /// the query meets an open figure's members there).
+  const AnchorGroup* closedFigure(int group) const {
+    const AnchorGroup& g = groups[static_cast<std::size_t>(group)];
+    return g.open ? nullptr : &g;
+  }
   /// A figure's index in its tree leaf.
   static void* figureData(int group) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(group)); }
   /// Every group's box against its anchor's pose and reach; boxes again or dissolves where needed.
