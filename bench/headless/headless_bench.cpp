@@ -49,7 +49,10 @@ void BM_SceneReload(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond);
 
-// A frame of play with the zombies walking and nobody shooting.
+// A frame of play with the zombies walking and nobody shooting. Every run measures the same 600
+// frames (10 s, from 6 s after the game starts, past the zombies' 5 s wait, while they walk in): the
+// frame's cost changes as they close in and attack, so a run of its own length would measure another
+// stretch of the mission (one of the default length went on for 18 minutes of play).
 void BM_PlayFrame(benchmark::State& state) {
   ns::World world({NS_ASSETS_DIR, 1});
   world.addSystem(std::make_unique<ns::KeyValueStore>());
@@ -57,10 +60,15 @@ void BM_PlayFrame(benchmark::State& state) {
   loadLevel(world, 1);
   for (int i = 0; i < 60; ++i) world.step(kDt);
   if (GameController::instance) GameController::instance->isGameStarted = true;
-  for (int i = 0; i < 60; ++i) world.step(kDt);
+  for (int i = 0; i < 360; ++i) world.step(kDt);
   for (auto _ : state) world.step(kDt);
 }
-BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->DisplayAggregatesOnly();
 
 }  // namespace
 
