@@ -43,6 +43,8 @@ void TyperWriterEffect::Init() {
   }
   description = hud->targetHelpText;
   fullText = level->levelTargetHelp;
+  // Laid out for the whole text from the first letter, so the typed letters stay where they land.
+  description->fullText = fullText;
   startRoutine(typing(), "typing");
 }
 

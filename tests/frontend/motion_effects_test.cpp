@@ -140,6 +140,7 @@ TEST(TyperWriterEffect, TypesTheLevelsHelpTextIntoTheHudLabelOneLetterAtATime) {
   EXPECT_FALSE(e.tw.world.routines().running(typer, "typing")) << "ends after the last wait";
   EXPECT_EQ(typer.fullText, "Kiß");
   EXPECT_EQ(typer.description.get(), &label);
+  EXPECT_EQ(label.fullText, "Kiß") << "the label is laid out for the whole text while it is typed";
 }
 
 TEST(TyperWriterEffect, AnEmptyHelpTextTypesOneEmptyStepAndNoHudTypesNothing) {

@@ -20,6 +20,7 @@ NS_REGISTER_COMPONENT(UIText) {
   t.field("text", &UIText::text);
   t.field("fontSize", &UIText::fontSize);
   t.field("alignment", &UIText::alignment);
+  t.field("fullText", &UIText::fullText);
 }
 
 }  // namespace ns

@@ -24,6 +24,11 @@ class UIText : public UIGraphic {
   /// Pixels per em in canvas units.
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
+  /// The whole of a text being typed out: while `text` is a beginning of it, the label is laid out
+  /// for all of it and shows that beginning in place, so each letter appears where the finished
+  /// text has it (lines do not re-wrap or re-centre as it grows). Empty, or a `text` that is no
+  /// beginning of it: `text` is laid out alone.
+  std::string fullText;
 };
 
 }  // namespace ns

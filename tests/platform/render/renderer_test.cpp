@@ -353,6 +353,67 @@ TEST_F(Overlay, CanvasesDrawBySortingOrder) {
   expectColor(centre(frame()), kGreen, 0.02f, "child over parent");
 }
 
+// A label typed out letter by letter, given its whole text, shows each beginning in the place the
+// whole text has it: no lit pixel goes dark as letters are added (a re-centred line or a word that
+// jumps to the next line would move them), each step shows as much ink as its letters laid out
+// alone, and the last step as much as the whole text laid out by the font library alone.
+TEST_F(Overlay, ATypedTextKeepsEachLetterWhereTheWholeTextHasIt) {
+  image->setEnabled(false);
+  auto& text = textObj->addComponent<ns::UIText>();
+  text.fontSize = 14;
+  text.color = {1, 1, 1, 1};
+  struct Shot {
+    std::vector<char> lit;
+    double ink = 0;  // the red summed over the frame: kept when a block is filtered across pixels
+  };
+  const auto shot = [&] {
+    const ns::FrameImage f = frame();
+    Shot out;
+    out.lit.resize(static_cast<std::size_t>(kW * kH));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const float r = f.pixel(x, y).r;
+        out.lit[static_cast<std::size_t>(y * kW + x)] = r > 0.5f;
+        out.ink += r;
+      }
+    return out;
+  };
+  const auto alone = [&](const std::string& s) {  // the letters laid out by themselves
+    text.fullText.clear();
+    text.text = s;
+    return shot();
+  };
+  struct Case {
+    ns::TextAnchor alignment;
+    const char* whole;
+  };
+  const Case cases[] = {
+      {ns::TextAnchor::MiddleCenter, "Shoot every one of them before they reach the fence."},
+      {ns::TextAnchor::UpperRight, "Level 1: Open ground.\nThe dead are crossing the field."},
+      {ns::TextAnchor::LowerLeft, "Save the civilian, then hold the gate"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = c.whole;
+    text.alignment = c.alignment;
+    const Shot all = alone(whole);
+    ASSERT_GT(all.ink, 100) << whole;
+    std::vector<char> before(all.lit.size(), 0);
+    double ink = 0;
+    for (std::size_t n = 1; n <= whole.size(); ++n) {
+      const double letters = alone(whole.substr(0, n)).ink;
+      text.fullText = whole;
+      const Shot now = shot();
+      long moved = 0;
+      for (std::size_t i = 0; i < now.lit.size(); ++i) moved += before[i] && !now.lit[i];
+      ASSERT_EQ(moved, 0) << "pixels gone dark at " << n << " letters of: " << whole;
+      ASSERT_NEAR(now.ink, letters, 2 + letters * 0.02) << n << " letters of: " << whole;
+      before = now.lit;
+      ink = now.ink;
+    }
+    EXPECT_NEAR(ink, all.ink, all.ink * 0.02) << "typed to the end: " << whole;
+  }
+}
+
 TEST_F(Overlay, TextDrawsGlyphsAlignedInItsRect) {
   image->setEnabled(false);
   auto& text = textObj->addComponent<ns::UIText>();

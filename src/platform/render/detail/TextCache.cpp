@@ -39,10 +39,56 @@ struct SurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+// A line of a typed text: its bytes in the whole text. A line that wraps keeps the space it wraps
+// at, as the font library's wrapped lines do (their width, and so their centring, includes it).
+struct LineSpan {
+  std::size_t begin = 0, end = 0;
+};
+
+int widthOf(TTF_Font* f, const std::string& text) {
+  int w = 0, h = 0;
+  if (text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+// The lines of `text` wrapped at `wrap` pixels (0: only at line breaks): a line ends at the last
+// space up to which, that space included, it fits, as the font library's wrap mostly breaks; a word
+// wider than the line stands on a line of its own.
+std::vector<LineSpan> wrapLines(TTF_Font* f, const std::string& text, int wrap) {
+  std::vector<LineSpan> lines;
+  const auto width = [&](std::size_t b, std::size_t e) { return widthOf(f, text.substr(b, e - b)); };
+  for (std::size_t para = 0; para <= text.size();) {
+    const std::size_t paraEnd = std::min(text.find('\n', para), text.size());
+    std::size_t begin = para;
+    while (wrap > 0 && begin < paraEnd && width(begin, paraEnd) > wrap) {
+      std::size_t fit = std::string::npos;
+      for (std::size_t at = text.find(' ', begin); at < paraEnd; at = text.find(' ', at + 1)) {
+        if (width(begin, at + 1) > wrap) break;
+        fit = at;
+      }
+      if (fit == std::string::npos) fit = text.find(' ', begin);
+      if (fit >= paraEnd) break;
+      lines.push_back({begin, fit + 1});
+      begin = fit + 1;
+    }
+    lines.push_back({begin, paraEnd});
+    para = paraEnd + 1;
+  }
+  return lines;
+}
+
+// `n` cut back to the start of a UTF-8 character of `s`.
+std::size_t characterStart(const std::string& s, std::size_t n) {
+  n = std::min(n, s.size());
+  while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
 }  // namespace
 
 struct TextCache::Impl {
-  using Key = std::tuple<std::string, int, int, TextJustify>;
+  // Text, pixel size, wrap width, alignment, bytes shown (npos: all of an ordinary text).
+  using Key = std::tuple<std::string, int, int, TextJustify, std::size_t>;
   struct Entry {
     GlHandle texture;
     TextImage image;
@@ -108,7 +154,14 @@ struct TextCache::Impl {
     return face.get();
   }
 
-  Entry render(TTF_Font* f, const std::string& text, int wrap, TextJustify justify) {
+  // What a typed text hides: past `shown` bytes, the rest of its line and every line after it.
+  struct Hidden {
+    const std::string* whole = nullptr;
+    const std::vector<LineSpan>* lines = nullptr;
+    std::size_t shown = 0;
+  };
+
+  Entry render(TTF_Font* f, const std::string& text, int wrap, TextJustify justify, const Hidden* hidden = nullptr) {
     Entry e;
     TTF_SetFontWrappedAlign(f, justify == TextJustify::Left     ? TTF_WRAPPED_ALIGN_LEFT
                                : justify == TextJustify::Center ? TTF_WRAPPED_ALIGN_CENTER
@@ -116,6 +169,7 @@ struct TextCache::Impl {
     std::unique_ptr<SDL_Surface, SurfaceFree> s(
         TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap)));
     if (!s || s->w <= 0 || s->h <= 0) return e;
+    if (hidden) hide(f, *s, justify, *hidden);
     // The glyphs are white: only their coverage is kept, read straight from the surface's alpha
     // (rows of a surface may be padded; the texture wants them packed).
     std::unique_ptr<SDL_Surface, SurfaceFree> own;
@@ -137,6 +191,56 @@ struct TextCache::Impl {
     e.image = {e.texture.id(), src.w, src.h};
     return e;
   }
+
+  // Clears the hidden glyphs of a typed text drawn line by line: line i fills the rows from i line
+  // skips down, placed along the row as the font library places a wrapped line (its width from the
+  // same measure, centred with the same rounding).
+  static void hide(TTF_Font* f, SDL_Surface& s, TextJustify justify, const Hidden& h) {
+    const int skip = std::max(1, TTF_FontLineSkip(f));
+    const auto clear = [&s](int x0, int y0, int y1) {
+      x0 = std::clamp(x0, 0, s.w);
+      y0 = std::clamp(y0, 0, s.h);
+      y1 = std::clamp(y1, 0, s.h);
+      for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+        std::fill(row + static_cast<std::ptrdiff_t>(x0) * s.format->BytesPerPixel,
+                  row + static_cast<std::ptrdiff_t>(s.w) * s.format->BytesPerPixel, std::uint8_t{0});
+      }
+    };
+    if (SDL_MUSTLOCK(&s)) SDL_LockSurface(&s);
+    const std::vector<LineSpan>& lines = *h.lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const LineSpan& line = lines[i];
+      const int top = static_cast<int>(i) * skip;
+      const int bottom = i + 1 == lines.size() ? s.h : top + skip;
+      if (h.shown >= line.end) continue;
+      int x = 0;
+      if (h.shown > line.begin) {
+        const int lineWidth = widthOf(f, h.whole->substr(line.begin, line.end - line.begin));
+        const int start = justify == TextJustify::Left     ? 0
+                          : justify == TextJustify::Center ? (s.w - lineWidth) / 2
+                                                           : s.w - lineWidth;
+        x = start + widthOf(f, h.whole->substr(line.begin, h.shown - line.begin));
+      }
+      clear(x, top, bottom);
+    }
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+  }
+
+  Entry renderTyped(TTF_Font* f, const std::string& whole, std::size_t shown, int wrap, TextJustify justify) {
+    const std::vector<LineSpan> lines = wrapLines(f, whole, wrap);
+    // The lines broken here are drawn as they are, broken only at their line breaks (the font
+    // library's own wrap would measure a line with the break that ends it, and break some again).
+    // Each is placed in the block by its own width, so the block's width moves none of them.
+    std::string broken;
+    for (const LineSpan& line : lines) {
+      if (&line != &lines.front()) broken += '\n';
+      broken += whole.substr(line.begin, line.end - line.begin);
+    }
+    if (broken.find_first_not_of('\n') == std::string::npos) return {};
+    const Hidden hidden{&whole, &lines, shown};
+    return render(f, broken, 0, justify, &hidden);
+  }
 };
 
 TextCache::TextCache() : impl_(std::make_unique<Impl>()) {}
@@ -145,12 +249,31 @@ TextCache::~TextCache() = default;
 const TextImage* TextCache::get(const std::string& text, int pixelSize, int wrapWidth, TextJustify justify) {
   if (text.empty()) return nullptr;
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
-  Impl::Key key{text, pixelSize, std::max(0, wrapWidth), justify};
+  Impl::Key key{text, pixelSize, std::max(0, wrapWidth), justify, std::string::npos};
   auto it = impl_->texts.find(key);
   if (it == impl_->texts.end()) {
     TTF_Font* f = impl_->font(pixelSize);
     if (!f) return nullptr;
     it = impl_->texts.emplace(std::move(key), impl_->render(f, text, std::max(0, wrapWidth), justify)).first;
+    impl_->bytes += it->second.bytes();
+    ++impl_->rendered;
+  }
+  it->second.lastUsed = impl_->frame;
+  return it->second.texture ? &it->second.image : nullptr;
+}
+
+const TextImage* TextCache::getTyped(const std::string& whole, std::size_t shownBytes, int pixelSize, int wrapWidth,
+                                     TextJustify justify) {
+  const std::size_t shown = characterStart(whole, shownBytes);
+  if (shown == 0 || whole.find_first_not_of(" \n", 0) >= shown) return nullptr;
+  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+  wrapWidth = std::max(0, wrapWidth);
+  Impl::Key key{whole, pixelSize, wrapWidth, justify, shown};
+  auto it = impl_->texts.find(key);
+  if (it == impl_->texts.end()) {
+    TTF_Font* f = impl_->font(pixelSize);
+    if (!f) return nullptr;
+    it = impl_->texts.emplace(std::move(key), impl_->renderTyped(f, whole, shown, wrapWidth, justify)).first;
     impl_->bytes += it->second.bytes();
     ++impl_->rendered;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Text drawn by the system's TrueType fonts into textures, cached per (string, pixel size, wrap
-// width, alignment) and evicted after some frames unused, or sooner, oldest first, while the
+// width, alignment, part shown) and evicted after some frames unused, or sooner, oldest first, while the
 // textures pass a budget. Without a font it logs once and gives no
 // textures: the overlay then shows no text, and nothing else changes.
 #include <memory>
@@ -26,6 +26,13 @@ class TextCache {
   /// The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line breaks);
   /// nullptr for empty text or without a font.
   const TextImage* get(const std::string& text, int pixelSize, int wrapWidth, TextJustify justify);
+  /// The texture of `whole` laid out as get() would, showing only its first `shownBytes` bytes (cut
+  /// back to a whole character): every shown letter stands where it stands in the whole text, so a
+  /// text typed out letter by letter neither re-wraps nor re-centres as it grows. Its lines break at
+  /// spaces and line breaks much as get()'s do, though not always at the same space (get() follows
+  /// the font library's wrap). nullptr when nothing is shown or without a font.
+  const TextImage* getTyped(const std::string& whole, std::size_t shownBytes, int pixelSize, int wrapWidth,
+                            TextJustify justify);
   /// Ends a frame: drops texts not used for a while, and old ones while over the budget.
   void endFrame();
   std::size_t size() const;

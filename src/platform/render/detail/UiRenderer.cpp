@@ -183,7 +183,10 @@ void UiRenderer::drawText(const UIText& txt, const glm::mat4& world, const Rect&
   const int column = static_cast<int>(txt.alignment) % 3, row = static_cast<int>(txt.alignment) / 3;
   const auto justify = static_cast<TextJustify>(column);
   const int wrap = std::max(0, static_cast<int>(std::lround(rect.size.x * scale)));
-  const TextImage* image = text_.get(txt.text, static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale)), wrap, justify);
+  const int px = static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale));
+  const bool typed = !txt.fullText.empty() && txt.fullText.starts_with(txt.text);
+  const TextImage* image =
+      typed ? text_.getTyped(txt.fullText, txt.text.size(), px, wrap, justify) : text_.get(txt.text, px, wrap, justify);
   if (!image) return;
   // The text's block in own units, placed in the rectangle by the alignment.
   const Vec2 size(static_cast<float>(image->width) / scale, static_cast<float>(image->height) / scale);
