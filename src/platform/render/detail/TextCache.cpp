@@ -227,6 +227,21 @@ struct TextCache::Impl {
     if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
   }
 
+  // The cached texture of `key`, drawn by `draw(font)` when missing.
+  template <class Draw>
+  const TextImage* cached(Key key, Draw&& draw) {
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+      TTF_Font* f = font(std::get<1>(key));
+      if (!f) return nullptr;
+      it = texts.emplace(std::move(key), draw(f)).first;
+      bytes += it->second.bytes();
+      ++rendered;
+    }
+    it->second.lastUsed = frame;
+    return it->second.texture ? &it->second.image : nullptr;
+  }
+
   Entry renderTyped(TTF_Font* f, const std::string& whole, std::size_t shown, int wrap, TextJustify justify) {
     const std::vector<LineSpan> lines = wrapLines(f, whole, wrap);
     // The lines broken here are drawn as they are, broken only at their line breaks (the font
@@ -248,37 +263,18 @@ TextCache::~TextCache() = default;
 
 const TextImage* TextCache::get(const std::string& text, int pixelSize, int wrapWidth, TextJustify justify) {
   if (text.empty()) return nullptr;
-  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
-  Impl::Key key{text, pixelSize, std::max(0, wrapWidth), justify, std::string::npos};
-  auto it = impl_->texts.find(key);
-  if (it == impl_->texts.end()) {
-    TTF_Font* f = impl_->font(pixelSize);
-    if (!f) return nullptr;
-    it = impl_->texts.emplace(std::move(key), impl_->render(f, text, std::max(0, wrapWidth), justify)).first;
-    impl_->bytes += it->second.bytes();
-    ++impl_->rendered;
-  }
-  it->second.lastUsed = impl_->frame;
-  return it->second.texture ? &it->second.image : nullptr;
+  wrapWidth = std::max(0, wrapWidth);
+  return impl_->cached({text, std::clamp(pixelSize, 1, kMaxPixelSize), wrapWidth, justify, std::string::npos},
+                       [&](TTF_Font* f) { return impl_->render(f, text, wrapWidth, justify); });
 }
 
 const TextImage* TextCache::getTyped(const std::string& whole, std::size_t shownBytes, int pixelSize, int wrapWidth,
                                      TextJustify justify) {
   const std::size_t shown = characterStart(whole, shownBytes);
   if (shown == 0 || whole.find_first_not_of(" \n", 0) >= shown) return nullptr;
-  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
   wrapWidth = std::max(0, wrapWidth);
-  Impl::Key key{whole, pixelSize, wrapWidth, justify, shown};
-  auto it = impl_->texts.find(key);
-  if (it == impl_->texts.end()) {
-    TTF_Font* f = impl_->font(pixelSize);
-    if (!f) return nullptr;
-    it = impl_->texts.emplace(std::move(key), impl_->renderTyped(f, whole, shown, wrapWidth, justify)).first;
-    impl_->bytes += it->second.bytes();
-    ++impl_->rendered;
-  }
-  it->second.lastUsed = impl_->frame;
-  return it->second.texture ? &it->second.image : nullptr;
+  return impl_->cached({whole, std::clamp(pixelSize, 1, kMaxPixelSize), wrapWidth, justify, shown},
+                       [&](TTF_Font* f) { return impl_->renderTyped(f, whole, shown, wrapWidth, justify); });
 }
 
 void TextCache::endFrame() {
