@@ -209,6 +209,9 @@ int runApp(const Options& o) {
     if (automatedPlay(o)) world.addSystem(std::make_unique<ns::Input>(std::make_unique<WindowScriptedInput>()));
     ns::installEngineServices(world, engine);
     world.addSystem(std::move(render));
+    // The overlay takes the window's size before the first scene loads: what is laid out at load keeps
+    // that place until a frame lays it out again, and the briefing panel slides in to where it was.
+    windowRenderer->beginFrame(world, 0);
   } else {
     ns::installEngineServices(world, engine);
     if (!o.screenshot.empty()) {

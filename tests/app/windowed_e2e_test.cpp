@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UIImage.h"
 #include "player/CharacterController.h"
 #include "player/Finalbullet.h"
@@ -121,6 +122,35 @@ TEST(WindowedEndToEnd, TheExecutableOpensItsWindowAndDrawsTheMission) {
   EXPECT_NE(r.output.find("screenshot at"), std::string::npos) << r.output;
   ASSERT_TRUE(fs::exists(png)) << r.output;
   EXPECT_GT(fs::file_size(png), 10000u) << "a drawn frame, not an empty one";
+}
+
+// The game started straight at a level in a 4:3 window: what the first scene lays out at load takes
+// the window's size, so the briefing panel, which slides in to where it was laid out, ends in the
+// middle (it ended where a 16:9 window has its middle, its right edge off the window).
+TEST(WindowedEndToEnd, TheBriefingSlidesInToTheMiddleOfAWindowOfAnyShape) {
+  if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is missing (scripts/setup installs xvfb and xauth)";
+  const fs::path png = artifacts() / "window_briefing_4x3.png";
+  fs::remove(png);
+  const fs::path profile = nstest::tempPath("windowed-4x3");
+  const auto r = nstest::runCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                                    nstest::appExe() + " --mute --level 2 --size 1024x768 --seconds 2.2" +
+                                    " --screenshot " + png.string() + " --screenshot-at 2" + " --assets " +
+                                    nstest::gameAssets().string() + " --profile-dir " + profile.string());
+  fs::remove_all(profile);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const auto shot = ns::Sprite::load(png);
+  ASSERT_TRUE(shot && shot->width() == 1024 && shot->height() == 768) << r.output;
+  // The start button is the frame's only strong green: the middle of its columns.
+  long sum = 0, count = 0;
+  const auto& px = shot->pixels();
+  for (int y = 0; y < shot->height(); ++y)
+    for (int x = 0; x < shot->width(); ++x) {
+      const std::size_t i = 4 * static_cast<std::size_t>(y * shot->width() + x);
+      const int red = px[i], green = px[i + 1], blue = px[i + 2];
+      if (green > 130 && green > red + 70 && green > blue + 50) sum += x, ++count;
+    }
+  ASSERT_GT(count, 2000) << "the start button is drawn";
+  EXPECT_NEAR(static_cast<double>(sum) / static_cast<double>(count), 512, 6) << "the briefing in the middle";
 }
 
 std::string readAll(const fs::path& file) {
