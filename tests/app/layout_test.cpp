@@ -46,6 +46,22 @@ bool overlap(const ns::Rect& a, const ns::Rect& b) {
   return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
 }
 
+/// Every shown picture and text under `path` that lies wholly outside or partly outside a window of
+/// `size` pixels.
+std::string clippedUnder(const ns::World& world, const std::string& path, ns::Vec2 size) {
+  std::string out;
+  const ns::GameObject* root = world.find(path);
+  if (!root) return "no " + path;
+  for (const ns::UIGraphic* g : root->getComponentsInChildren<ns::UIGraphic>()) {
+    const ns::RectTransform* rect = g->rectTransform();
+    if (!g->enabled() || !rect || g->drawColor().a <= 0.01f) continue;
+    const ns::Rect r = rect->screenRect();
+    if (r.min.x < -0.5f || r.min.y < -0.5f || r.max().x > size.x + 0.5f || r.max().y > size.y + 0.5f)
+      out += " " + g->gameObject().name();
+  }
+  return out;
+}
+
 /// The game scene at one level in a hidden window of one shape, its HUD laid out for that shape.
 struct HudWorld {
   void load(const Shape& s, int level) {
@@ -70,20 +86,7 @@ struct HudWorld {
     driver = std::make_unique<nstest::MissionDriver>(tw);
   }
 
-  /// Every shown picture and text under `path` that lies wholly outside or partly outside the window.
-  std::string clipped(const char* path) const {
-    std::string out;
-    const ns::GameObject* root = tw.world.find(path);
-    if (!root) return std::string("no ") + path;
-    for (const ns::UIGraphic* g : root->getComponentsInChildren<ns::UIGraphic>()) {
-      const ns::RectTransform* rect = g->rectTransform();
-      if (!g->enabled() || !rect || g->drawColor().a <= 0.01f) continue;
-      const ns::Rect r = rect->screenRect();
-      if (r.min.x < -0.5f || r.min.y < -0.5f || r.max().x > size.x + 0.5f || r.max().y > size.y + 0.5f)
-        out += " " + g->gameObject().name();
-    }
-    return out;
-  }
+  std::string clipped(const char* path) const { return clippedUnder(tw.world, path, size); }
   ns::Vec2 centreOf(const char* path) const { return driver->centreOf(path); }
   ns::Rect rectOf(const ns::GameObject& obj) const { return obj.getComponent<ns::RectTransform>()->screenRect(); }
 
@@ -195,6 +198,34 @@ TEST_P(Layout, AmmoCountFitsBesideItsLabel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
+
+// The menu's pages are laid out at 1280 x 720 and shown whole on every window shape: nothing of any
+// page lies outside the window (at 21:9 its bottom row and coins panel did, at 4:3 its sides).
+struct MenuLayout : ::testing::TestWithParam<Shape> {};
+
+TEST_P(MenuLayout, EveryPageLiesInsideTheWindow) {
+  const ns::Vec2 size(static_cast<float>(GetParam().width), static_cast<float>(GetParam().height));
+  nstest::TestWorld tw{nstest::gameAssets(), 3};
+  tw.world.addSystem(std::make_unique<ns::KeyValueStore>());
+  ns::EngineOptions options;
+  options.navCacheDir = nstest::tempPath("menu-layout-nav");
+  ns::installEngineServices(tw.world, options);
+  tw.world.system<ns::UISystem>()->setScreenSize(size);
+  ASSERT_TRUE(tw.world.scenes().loadBuildList() && tw.world.scenes().loadNow("MenuScene"));
+  const char* const pages[] = {"MainMenuPage", "SettingsPage", "StorePage", "GunPage", "MissionPage"};
+  for (const char* page : pages) {
+    for (const char* other : pages) {
+      ns::GameObject* obj = tw.world.find(std::string("Canvas/") + other);
+      ASSERT_NE(obj, nullptr) << other;
+      obj->setActive(other == page);
+    }
+    tw.frames(2);
+    EXPECT_EQ(clippedUnder(tw.world, std::string("Canvas/") + page, size), "") << page;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 // The rescue levels show the civilian's health panel at the top middle: it, the pause button and

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Register.h"
@@ -18,6 +19,7 @@ float Canvas::scaleFactor() const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
   const float logW = std::log2(screen.x / referenceResolution.x);
   const float logH = std::log2(screen.y / referenceResolution.y);
+  if (expand) return std::exp2(std::min(logW, logH));
   return std::exp2(lerpClamped(logW, logH, matchWidthOrHeight));
 }
 
@@ -43,6 +45,7 @@ void Canvas::apply() {
 NS_REGISTER_COMPONENT(Canvas) {
   t.field("referenceResolution", &Canvas::referenceResolution);
   t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  t.field("expand", &Canvas::expand);
   t.field("sortingOrder", &Canvas::sortingOrder);
 }
 

@@ -14,6 +14,10 @@ class Canvas final : public Component {
   Vec2 referenceResolution{1280, 720};
   /// 0 scales with the width, 1 with the height, in between a logarithmic blend.
   float matchWidthOrHeight = 0.5f;
+  /// Scales by the smaller of the width's and the height's scales instead, so the whole reference
+  /// rectangle fits the screen: a page laid out at the reference size is never cut off, on any
+  /// window shape (the canvas grows past the reference size in the other direction).
+  bool expand = false;
   /// Canvases with a higher order draw on top (and are hit first).
   int sortingOrder = 0;
 

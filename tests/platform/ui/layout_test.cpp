@@ -18,11 +18,13 @@ void expectRect(const ns::Rect& r, Vec2 min, Vec2 size) {
   EXPECT_NEAR(r.size.y, size.y, 1e-3);
 }
 
+// An expanding canvas takes the smaller scale whatever the match, so the 1280 x 720 reference fits.
 TEST(Canvas, ScaleFollowsWidthOrHeightOrTheirLogBlend) {
   struct Case {
     Vec2 screen;
     float match;
     float scale;
+    bool expand = false;
   };
   const Case cases[] = {{{1280, 720}, 0.5f, 1},
                         {{2560, 1440}, 0.5f, 2},
@@ -30,13 +32,18 @@ TEST(Canvas, ScaleFollowsWidthOrHeightOrTheirLogBlend) {
                         {{1280, 1440}, 0.f, 1},
                         {{1280, 1440}, 1.f, 2},
                         {{1280, 1440}, 0.5f, std::sqrt(2.f)},
-                        {{2560, 720}, 0.25f, std::exp2(0.75f)}};
+                        {{2560, 720}, 0.25f, std::exp2(0.75f)},
+                        {{2520, 1080}, 0.5f, 1.5f, true},
+                        {{1024, 768}, 1.f, 0.8f, true},
+                        {{2560, 1440}, 0.f, 2, true}};
   UiRig r;
   auto& c = *r.canvas.getComponent<ns::Canvas>();
   for (const Case& k : cases) {
     r.ui.setScreenSize(k.screen);
     c.matchWidthOrHeight = k.match;
-    EXPECT_NEAR(c.scaleFactor(), k.scale, 1e-5) << k.screen.x << "x" << k.screen.y << " match " << k.match;
+    c.expand = k.expand;
+    EXPECT_NEAR(c.scaleFactor(), k.scale, 1e-5)
+        << k.screen.x << "x" << k.screen.y << " match " << k.match << (k.expand ? " expand" : "");
   }
 }
 
