@@ -197,6 +197,21 @@ TEST_P(Layout, AmmoCountFitsBesideItsLabel) {
   shoot("ammo");
 }
 
+// The pause menu's settings page, laid out whole at 1280 x 720, fits the window (at 4:3 its sides
+// and at 21:9 its title and back button were cut off before the game's canvases expanded).
+TEST_P(Layout, ThePauseMenusSettingsPageFitsTheWindow) {
+  tw.seconds(1.3f);
+  driver->tap("Canvas/Briefing/StartButton");
+  tw.seconds(1.5f);
+  driver->tap("Canvas/Controls/PauseButton");
+  tw.frames(3);
+  driver->tap("Canvas/PausePage/SettingsButton");
+  tw.frames(3);
+  ASSERT_TRUE(tw.world.find("Canvas/PausePage/Settings")->activeInHierarchy());
+  EXPECT_EQ(clipped("Canvas/PausePage"), "");
+  shoot("pause_settings");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
