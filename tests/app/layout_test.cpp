@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Layout, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 // The menu's pages are laid out at 1280 x 720 and shown whole on every window shape: nothing of any
-// page lies outside the window (at 21:9 its bottom row and coins panel did, at 4:3 its sides).
+// page lies outside the window (at 21:9 its bottom row and coins panel did, at 4:3 its sides), nor
+// of the promotion layer's pop-ups over it (at 21:9 the exit pop-up's panel did).
 struct MenuLayout : ::testing::TestWithParam<Shape> {};
 
 TEST_P(MenuLayout, EveryPageLiesInsideTheWindow) {
@@ -227,7 +228,18 @@ TEST_P(MenuLayout, EveryPageLiesInsideTheWindow) {
   options.navCacheDir = nstest::tempPath("menu-layout-nav");
   ns::installEngineServices(tw.world, options);
   tw.world.system<ns::UISystem>()->setScreenSize(size);
-  ASSERT_TRUE(tw.world.scenes().loadBuildList() && tw.world.scenes().loadNow("MenuScene"));
+  // The start-up scene's root, with the promotion layer's pop-ups, stays into the menu.
+  ASSERT_TRUE(tw.world.scenes().loadBuildList() && tw.world.scenes().loadNow("StartScene"));
+  ASSERT_TRUE(tw.world.scenes().loadNow("MenuScene"));
+  for (const char* popup : {"MenuAd", "ExitPopUp", "RatePopUp", "SharePopUp", "MoreGamesPopup", "FreeGift"}) {
+    const std::string path = std::string("StartUp/PromoCanvas/") + popup;
+    ns::GameObject* obj = tw.world.find(path);
+    ASSERT_NE(obj, nullptr) << path;
+    obj->setActive(true);
+    tw.frames(1);
+    EXPECT_EQ(clippedUnder(tw.world, path, size), "") << popup;
+    obj->setActive(false);
+  }
   const char* const pages[] = {"MainMenuPage", "SettingsPage", "StorePage", "GunPage", "MissionPage"};
   for (const char* page : pages) {
     for (const char* other : pages) {
