@@ -126,10 +126,15 @@ int openFirstScene(ns::World& world, const Options& o, const std::string& config
   return loaded ? 0 : 1;
 }
 
-int finish(ns::World& world, const RunResult& run, Automation* automation) {
+int finish(ns::World& world, const RunConfig& config, const RunResult& run, Automation* automation) {
   spdlog::info("ran {} frames ({:.2f} s of run time, {:.2f} s of game time) in scene {}", run.frames, run.runTime,
                world.time().time, world.scenes().activeName());
   int code = run.screenshotFailed ? 1 : 0;
+  if (run.screenshotMissed) {
+    spdlog::error("the run ended at {:.2f} s of run time, before the screenshot's {:.2f} s: {} was not written",
+                  run.runTime, config.screenshotAt, config.screenshot.string());
+    code = 1;
+  }
   if (automation) {
     if (!automation->writeReport(world, run.runTime, run.frames) && code == 0) code = 1;
     if (!automation->failure().empty()) std::cerr << "nightscope: " << automation->failure() << "\n";
@@ -231,5 +236,5 @@ int runApp(const Options& o) {
   RunConfig run{o.fps, o.frames, o.seconds, o.screenshot, o.screenshotAt, automation.get(), automatedPlay(o)};
   const RunResult result =
       windowRenderer ? runWindowed(world, *windowRenderer, run) : runHeadless(world, run, hiddenRenderer.get());
-  return finish(world, result, automation.get());
+  return finish(world, run, result, automation.get());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program behind main(): sets up the engine services and the first scene, runs the loop and
-// returns the exit code (0; 1 when the game cannot start or a screenshot fails; 2 for a usage
-// error such as no display or a level out of range; 3 when a script step failed).
+// returns the exit code (0; 1 when the game cannot start, or a screenshot fails or the run ends
+// before its time; 2 for a usage error such as no display or a level out of range; 3 when a script
+// step failed).
 #include "Options.h"
 
 int runApp(const Options& options);

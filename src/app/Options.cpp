@@ -82,6 +82,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   try {
     app.parse(argc, argv);
     if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
+    // A screenshot after the run's last second would silently never be taken.
+    if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)
+      throw CLI::ValidationError("--screenshot-at", CLI::detail::to_string(o.screenshotAt) +
+                                                        " is after the end of the run (--seconds " +
+                                                        CLI::detail::to_string(*o.seconds) + ")");
   } catch (const CLI::ParseError& e) {
     // --help and --version end with 0; every usage error is exit code 2, whatever CLI11 numbers it.
     return app.exit(e) == 0 ? 0 : 2;

@@ -50,7 +50,12 @@ class Loop {
       result_.screenshotFailed = true;
     }
   }
-  const RunResult& result() const { return result_; }
+  /// The run's figures, once it has ended.
+  RunResult result() const {
+    RunResult r = result_;
+    r.screenshotMissed = !config_.screenshot.empty() && !shot_;
+    return r;
+  }
 
  private:
   ns::World& world_;

@@ -26,6 +26,7 @@ struct RunResult {
   long frames = 0;
   double runTime = 0;  ///< s, unscaled, while the game clock ran
   bool screenshotFailed = false;
+  bool screenshotMissed = false;  ///< one was asked for, and the run ended before its time came
 };
 
 /// Steps with 1/fps until a limit, the automation is done or a quit is asked for. `shooter` draws

@@ -36,6 +36,7 @@ TEST(Options, NonFiniteOutOfRangeAndMalformedValuesAreUsageErrors) {
       {"--fps"},
       {"stray"},
       {"--seconds", "3s"},
+      {"--screenshot", "s.png", "--seconds", "2", "--screenshot-at", "3"},
   };
   for (const auto& args : bad) {
     Options o;
@@ -50,6 +51,9 @@ TEST(Options, FiniteValuesInRangeAreTaken) {
   EXPECT_EQ(o.seconds, 2.5);
   EXPECT_EQ(o.screenshotAt, 0);
   EXPECT_EQ(o.frames, 0);
+  Options last;
+  EXPECT_EQ(parse({"--screenshot", "s.png", "--seconds", "3", "--screenshot-at", "3"}, last), std::nullopt)
+      << "a screenshot at the run's last moment is taken";
   Options help;
   EXPECT_EQ(parse({"--help"}, help), 0);
 }

@@ -1,4 +1,5 @@
-// The windowed loop: real-clock frames that stop the game clock while the window has no focus.
+// The run loops: real-clock frames that stop the game clock while the window has no focus, and a
+// screenshot whose time the run never reaches told apart from one taken.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,29 @@ TEST(WindowedRunner, LosingFocusStopsTheGameClockAndItsReturnStartsIt) {
   config.frames = 3;
   runWindowed(tw.world, render, config);
   EXPECT_GT(tw.world.time().time, lost) << "the clock runs again with focus";
+}
+
+// A run that ends before the screenshot's time says so (the app exits with 1); one that reaches it
+// does not, whether or not the picture could be drawn.
+TEST(HeadlessRunner, AScreenshotTheRunEndsBeforeIsMissed) {
+  nstest::TestWorld tw(nstest::fixtures() / "game", 7);
+  struct Case {
+    long frames;
+    double at;
+    bool missed;
+  };
+  for (const Case c : {Case{30, 1.0, true}, Case{30, 0.5, false}, Case{60, 1.0, false}, Case{0, 0.0, true}}) {
+    RunConfig config;
+    config.frames = c.frames;
+    config.screenshot = "never-written.png";
+    config.screenshotAt = c.at;
+    const RunResult r = runHeadless(tw.world, config, nullptr);
+    EXPECT_EQ(r.screenshotMissed, c.missed) << c.frames << " frames, screenshot at " << c.at;
+    EXPECT_EQ(r.screenshotFailed, !c.missed) << "no renderer: a due screenshot fails";
+  }
+  RunConfig none;
+  none.frames = 3;
+  EXPECT_FALSE(runHeadless(tw.world, none, nullptr).screenshotMissed) << "none asked for";
 }
 
 }  // namespace
