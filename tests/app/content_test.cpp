@@ -495,4 +495,42 @@ TEST(GameContent, BlobShadowsLieWhereEachObjectMeetsTheGround) {
   }
 }
 
+// The props built into the levels that stand on the ground carry a blob that lies flat on the
+// ground under them, the hay bales (lying on their sides) long along their length.
+TEST(GameContent, TheLevelsPropsHaveTheirBlobsFlatOnTheGround) {
+  struct Case {
+    int level;
+    const char* path;
+    bool longAlongX;  // in the world
+  };
+  const Case cases[] = {{1, "World/Area1/HayBale1", true},
+                        {1, "World/Area1/HayBale4", true},
+                        {3, "World/Area3/Bus", false},
+                        {9, "Outskirts/Area9/Bench1", false},
+                        {9, "Outskirts/Area9/Bench2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    GameRun run(c.level, 1);
+    ASSERT_TRUE(run.loaded);
+    run.tw.frames(2);
+    const ns::GameObject* prop = run.tw.world.find(c.path);
+    ASSERT_NE(prop, nullptr);
+    ASSERT_TRUE(prop->activeInHierarchy());
+    const ns::BlobShadow* blob = prop->getComponent<ns::BlobShadow>();
+    ASSERT_NE(blob, nullptr);
+    const ns::BlobShadow::Footprint f = blob->footprint();
+    const glm::mat4 g = ns::BlobShadow::groundFrame(prop->transform().localToWorldMatrix());
+    const ns::Vec3 centre(g * ns::Vec4(f.centre.x, f.ground, f.centre.y, 1));
+    const ns::Vec3 at = prop->transform().position();
+    EXPECT_NEAR(centre.y, 0, 0.02f) << "on the ground";
+    EXPECT_NEAR(centre.x, at.x, 0.02f);
+    EXPECT_NEAR(centre.z, at.z, 0.02f);
+    EXPECT_NEAR(g[1].y, 1, 1e-5f) << "flat";
+    // The blob's reach along the world's x and z (its half axes are g's x and z columns times the extents).
+    const float alongX = std::abs(g[0].x) * f.halfExtents.x + std::abs(g[2].x) * f.halfExtents.y;
+    const float alongZ = std::abs(g[0].z) * f.halfExtents.x + std::abs(g[2].z) * f.halfExtents.y;
+    EXPECT_EQ(alongX > alongZ, c.longAlongX) << alongX << " across, " << alongZ << " deep";
+  }
+}
+
 }  // namespace

@@ -55,11 +55,22 @@ void addRenderers(const GameObject& obj, const glm::mat4& toRoot, bool isRoot, E
 
 }  // namespace
 
+glm::mat4 BlobShadow::groundFrame(const glm::mat4& m) {
+  if (m[1].x == 0 && m[1].z == 0 && m[1].y > 0) return m;
+  const Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+  Vec3 forward(m[2].x, 0, m[2].z);
+  if (glm::length(forward) <= 1e-4f * scale.z) forward = Vec3(-m[0].z, 0, m[0].x);  // right x up
+  if (glm::length(forward) <= 1e-6f) return m;                                      // no size to lie flat
+  const Vec3 z = glm::normalize(forward);
+  const Vec3 x(z.z, 0, -z.x);  // up x forward
+  return {Vec4(x * scale.x, 0), Vec4(0, scale.y, 0, 0), Vec4(z * scale.z, 0), m[3]};
+}
+
 BlobShadow::Footprint BlobShadow::footprint() const {
   if (!measured_) {
     measured_ = true;
     Extent e;
-    addRenderers(gameObject(), glm::inverse(transform().localToWorldMatrix()), true, e);
+    addRenderers(gameObject(), glm::inverse(groundFrame(transform().localToWorldMatrix())), true, e);
     measuredFootprint_ = {};
     if (e.any) {
       const Vec3 c = e.box.center(), half = e.box.size() * 0.5f;

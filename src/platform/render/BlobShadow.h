@@ -5,7 +5,8 @@
 // ground under them does not show through. Nothing else casts or receives shadows.
 //
 // Scene fields: {"type": "BlobShadow", "radius": 0.8, "opacity": 0.5, "clearance": 0.1}; "enabled":
-// false turns one off. With radius 0 the blob is an ellipse sized from the object's footprint.
+// false turns one off. With radius 0 the blob is an ellipse sized from the object's footprint. The
+// blob always lies flat, however the object is turned (`groundFrame`).
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -23,12 +24,18 @@ class BlobShadow : public Component {
   /// blob stays where it lies on screen whatever this is.
   float clearance = 0.1f;
 
-  /// Where the blob lies, in the object's own space.
+  /// Where the blob lies, in the object's ground frame (below; its own space while it stands upright).
   struct Footprint {
     Vec2 centre{0};       ///< x, z of the blob's middle
-    Vec2 halfExtents{0};  ///< along the object's x and z axes, in its units, rim included
+    Vec2 halfExtents{0};  ///< along the frame's x and z axes, in the object's units, rim included
     float ground = 0;     ///< y of the lowest point of the renderers: where the object meets the ground
   };
+  /// The frame a blob lies in, from the object's local-to-world matrix: that matrix while the object
+  /// stands upright (its up axis the world's), else the same place, heading and scale with the tilt
+  /// taken out, so a prop lying on its side (a hay bale, a fallen log) has its blob flat on the
+  /// ground under it. The heading is the object's forward axis on the ground, or its right axis
+  /// turned a quarter when it points straight up or down.
+  static glm::mat4 groundFrame(const glm::mat4& objectToWorld);
   /// Measured once, the first time it is asked, from the lit renderers under the object as they
   /// stand then: unlit ones (eyes, lamp bulbs, health bars), billboards and the objects under
   /// another blob (riders on a vehicle) are left out. A set `radius` replaces the measured extent.

@@ -110,6 +110,34 @@ TEST_F(BlobShadows, DarkenTheGroundAtTheFeetAndNothingInFrontOfThem) {
   EXPECT_NEAR(post.r, 0, 0.02f);
 }
 
+// A prop lying on its side (a log turned a quarter about the view's axis, as the hay bales are)
+// has its blob flat on the ground under it, long along the log, as a log built lying would.
+TEST_F(BlobShadows, APropLyingOnItsSideHasItsBlobFlatUnderIt) {
+  const Vec3 front{0, 0, -0.45f}, end{0.95f, 0, -0.3f}, beyond{0, 0, -1.2f};
+  for (const bool tilted : {true, false}) {
+    auto& log = tw.world.createObject("Log");
+    log.setLayer(ns::layerFromName("Enemy"));
+    log.transform().setPosition({0, 0.3f, 0});
+    if (tilted) log.transform().setEulerAngles({0, 0, 90});
+    const Vec3 size = tilted ? Vec3{0.6f, 2, 0.6f} : Vec3{2, 0.6f, 0.6f};
+    box(&log, {0, 0, 0}, size, {0.8f, 0.1f, 0.1f, 1}).material.unlit = false;
+    auto& blob = log.addComponent<ns::BlobShadow>();
+    blob.opacity = 1;
+    const ns::BlobShadow::Footprint fp = blob.footprint();
+    EXPECT_NEAR(fp.ground, -0.3f, 1e-4f) << "its lowest point, " << (tilted ? "tilted" : "built lying");
+    EXPECT_NEAR(fp.halfExtents.x, 1.35f, 1e-4f) << "a metre each way and the rim";
+    EXPECT_NEAR(fp.halfExtents.y, 0.85f, 1e-4f) << "rounded towards the longer side";
+
+    const ns::FrameImage f = frame();
+    EXPECT_LT(at(f, front).r, kGround.r - 0.15f) << "in front of the middle, " << (tilted ? "tilted" : "built lying");
+    EXPECT_LT(at(f, end).r, kGround.r - 0.03f) << "by the end";
+    EXPECT_NEAR(at(f, beyond).r, kGround.r, 0.02f) << "past the rim";
+    EXPECT_EQ(render->stats().blobShadows, 1);
+    tw.world.destroy(log);
+    tw.frames(1);
+  }
+}
+
 TEST_F(BlobShadows, EveryBlobOfAFrameIsOneDrawCall) {
   std::vector<ns::BlobShadow*> blobs;
   for (int i = 0; i < 12; ++i) blobs.push_back(&walker({-3.3f + 0.6f * static_cast<float>(i), 0, 1.0f}));

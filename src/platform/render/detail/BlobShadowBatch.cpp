@@ -58,7 +58,7 @@ void BlobShadowBatch::draw(const std::vector<BlobShadow*>& blobs, const Camera& 
     const BlobShadow::Footprint f = b->footprint();
     if (f.halfExtents.x <= 0 || f.halfExtents.y <= 0) continue;
     // Where the object is drawn this frame (between fixed steps for a moving body).
-    const glm::mat4 m = obj.transform().drawMatrix();
+    const glm::mat4 m = BlobShadow::groundFrame(obj.transform().drawMatrix());
     const Vec3 centre(m * Vec4(f.centre.x, f.ground, f.centre.y, 1));
     const Vec2 ax = Vec2(m[0].x, m[0].z) * f.halfExtents.x;
     const Vec2 az = Vec2(m[2].x, m[2].z) * f.halfExtents.y;
