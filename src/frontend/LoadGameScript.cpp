@@ -23,6 +23,17 @@ ns::Routine LoadGameScript::loadLEvelTest() {
   if (!_async) co_return;
   _async->allowSceneActivation = false;
   co_await ns::waitDone(_async);
+  if (!_async->failed()) co_return;
+  showFailure(_async->error());
+  co_await ns::waitSeconds(kBackToMenu);
+  world().scenes().load("MenuScene");
+}
+
+void LoadGameScript::showFailure(const std::string& why) {
+  logError("the mission could not be loaded; back to the menu in {} s", kBackToMenu);
+  if (!failureText) return;
+  failureText->text = "The mission could not be loaded:\n" + why;
+  failureText->gameObject().setActive(true);
 }
 
 void LoadGameScript::onUpdate() {
@@ -43,5 +54,6 @@ NS_REGISTER_COMPONENT(LoadGameScript) {
   t.field("ChangeScene", &LoadGameScript::ChangeScene);
   t.field("_loadingText", &LoadGameScript::_loadingText);
   t.field("progressBar", &LoadGameScript::progressBar);
+  t.field("failureText", &LoadGameScript::failureText);
   t.op("LoadNextScene", &LoadGameScript::LoadNextScene);
 }

@@ -65,4 +65,25 @@ TEST_F(LoadingScreenTest, WithNoSceneNamedTheLoadingSceneStays) {
   EXPECT_FALSE(screen()->_async);
 }
 
+// A load that fails keeps the percentage where it was, shows why, and goes back to the menu
+// five seconds later: the player is not left on a screen that never ends.
+TEST_F(LoadingScreenTest, AFailedLoadShowsWhyAndGoesBackToTheMenu) {
+  LoadGameScript::levelName = "NoSuchScene";
+  ASSERT_TRUE(tw.world.scenes().loadNow("InGame"));
+  const ns::GameObject* failure = tw.world.find("Canvas/Failure");
+  ASSERT_NE(failure, nullptr);
+  EXPECT_FALSE(failure->activeSelf()) << "hidden while nothing failed";
+  tw.seconds(2.1f);
+  ASSERT_TRUE(screen()->_async && screen()->_async->failed());
+  EXPECT_TRUE(failure->activeSelf());
+  const std::string shown = failure->getComponent<ns::UIText>()->text;
+  EXPECT_NE(shown.find("could not be loaded"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("'NoSuchScene'"), std::string::npos) << "names what failed: " << shown;
+  EXPECT_EQ(label(), "0 %") << "the percentage stays";
+  tw.seconds(LoadGameScript::kBackToMenu - 0.3f);
+  EXPECT_EQ(tw.world.scenes().activeName(), "InGame") << "the reason stays up to be read";
+  tw.seconds(0.5f);
+  EXPECT_EQ(tw.world.scenes().activeName(), "MenuScene");
+}
+
 }  // namespace

@@ -113,15 +113,11 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
   auto op = std::make_shared<SceneLoad>();
   op->name_ = std::string(name);
   if (indexOf(name) < 0) {
-    sceneLog(LogLevel::Error, "no scene named '" + std::string(name) + "' in the build list");
-    op->failed_ = true;
-    op->done_ = true;
+    op->fail("no scene named '" + std::string(name) + "' in the build list");
+    sceneLog(LogLevel::Error, op->error());
     return op;
   }
-  if (asyncOp_) {  // one background load at a time: the newer one wins
-    asyncOp_->failed_ = true;
-    asyncOp_->done_ = true;
-  }
+  if (asyncOp_) asyncOp_->fail("replaced by the load of '" + std::string(name) + "'");  // one at a time
   async_ = std::make_unique<SceneBuilder>(world_, fileOf(name), "scenes/" + std::string(name) + ".json");
   asyncOp_ = op;
   prepared_ = false;
@@ -158,8 +154,7 @@ void SceneManager::advanceAsync() {
   if (building) buildSlice(budget);
   if (async_->failed()) {
     sceneLog(LogLevel::Error, async_->error());
-    asyncOp_->failed_ = true;
-    asyncOp_->done_ = true;
+    asyncOp_->fail(async_->error());
     async_.reset();
     asyncOp_.reset();
     return;

@@ -30,10 +30,17 @@ class SceneLoad {
   bool allowSceneActivation = true;
   const std::string& sceneName() const { return name_; }
   bool failed() const { return failed_; }
+  /// Why it failed, as logged (the scene file and what in it was wrong); "" while it has not.
+  const std::string& error() const { return error_; }
 
  private:
   friend class SceneManager;
+  void fail(std::string why) {
+    failed_ = done_ = true;
+    error_ = std::move(why);
+  }
   std::string name_;
+  std::string error_;
   float progress_ = 0;
   bool done_ = false;
   bool failed_ = false;

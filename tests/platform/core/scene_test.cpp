@@ -130,7 +130,11 @@ TEST(SceneFile, AMissingSceneFailsTheLoadAndKeepsTheCurrentScene) {
   tw.frames(2);
   EXPECT_TRUE(op->isDone());
   EXPECT_TRUE(op->failed());
+  EXPECT_NE(op->error().find("scenes/Missing.json"), std::string::npos) << "the load tells why: " << op->error();
   EXPECT_NE(tw.world.find("A"), nullptr);
+  auto unknown = tw.world.scenes().loadAsync("Unlisted");
+  EXPECT_TRUE(unknown->failed());
+  EXPECT_NE(unknown->error().find("'Unlisted'"), std::string::npos) << unknown->error();
 }
 
 TEST(SceneFile, AnInstanceStartsFromTheResourceAndTakesOverrides) {
