@@ -8,6 +8,7 @@
 #include "platform/core/JsonDocument.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Register.h"
+#include "platform/core/Spelling.h"
 #include "platform/core/World.h"
 
 namespace ns {
@@ -20,6 +21,21 @@ const std::vector<std::string> kObjectKeys = {"name",  "id",       "tag",   "lay
                                               "children", "static", "comment"};
 
 bool knownKey(const std::string& k) { return std::find(kObjectKeys.begin(), kObjectKeys.end(), k) != kObjectKeys.end(); }
+
+// The names a near miss is matched against in the errors below.
+std::vector<std::string_view> objectKeys() { return {kObjectKeys.begin(), kObjectKeys.end()}; }
+std::vector<std::string_view> componentTypes() {
+  std::vector<std::string_view> out;
+  for (const TypeInfo* t : TypeRegistry::instance().all())
+    if (t->create) out.push_back(t->name);
+  return out;
+}
+std::vector<std::string_view> fieldsOf(const TypeInfo& info) {
+  std::vector<std::string_view> out = {"enabled", "comment"};
+  for (const TypeInfo* t = &info; t; t = t->base)
+    for (const FieldInfo& f : t->fields) out.push_back(f.name);
+  return out;
+}
 }  // namespace
 
 SceneBuilder::SceneBuilder(World& world, std::filesystem::path file, std::string displayName)
@@ -99,7 +115,7 @@ void SceneBuilder::buildOne(const Work& w) {
   where = "object '" + path + "'";
   where_ = where;
   for (auto& [k, v] : d.items())
-    if (!knownKey(k)) throw SceneError(where + ": unknown key '" + k + "'");
+    if (!knownKey(k)) throw SceneError(where + ": unknown key '" + k + "'" + didYouMean(k, objectKeys()));
 
   std::unique_ptr<GameObject> owned;
   if (d.contains("instance")) {
@@ -178,7 +194,8 @@ void SceneBuilder::readComponent(GameObject& obj, const nlohmann::json& desc, co
     throw SceneError(where + ": each component needs a \"type\"");
   const std::string type = desc["type"].get<std::string>();
   const TypeInfo* info = TypeRegistry::instance().byName(type);
-  if (!info || !info->create) throw SceneError(where + ": unknown component type '" + type + "'");
+  if (!info || !info->create)
+    throw SceneError(where + ": unknown component type '" + type + "'" + didYouMean(type, componentTypes()));
   const std::string cwhere = where + ": component '" + type + "'";
   where_ = cwhere;
   // An instance's existing component of that type is overridden; otherwise one is added.
@@ -194,7 +211,7 @@ void SceneBuilder::readComponent(GameObject& obj, const nlohmann::json& desc, co
       continue;
     }
     const FieldInfo* f = info->field(k);
-    if (!f) throw SceneError(cwhere + ": unknown field '" + k + "'");
+    if (!f) throw SceneError(cwhere + ": unknown field '" + k + "'" + didYouMean(k, fieldsOf(*info)));
     field = k;
     try {
       f->read(static_cast<void*>(comp), v, *this);

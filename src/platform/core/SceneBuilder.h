@@ -15,6 +15,8 @@
 // Each component type documents its own fields in its header; e.g. a soft shadow under an object is
 //   {"type": "BlobShadow", "radius": 0 (m; 0 sizes it from the object's renderers), "opacity": 0.5,
 //    "clearance": 0.1 (m), "enabled": false (turns it off)}   (platform/render/BlobShadow.h).
+// An error names the file, the object's path and the component and field; an unknown key, type or
+// field also names the known one it is a slip away from, if any ("did you mean 'position'?").
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
