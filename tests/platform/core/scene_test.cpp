@@ -48,6 +48,7 @@ TEST(SceneFile, MalformedFilesNameTheFileObjectAndField) {
       {R"({"objects":[{"name":"Zed","components":[{"type":"Probe","sped":1}]}]})",
        {"component 'Probe'", "unknown field 'sped' (did you mean 'speed'?)"}},
       {R"({"objects":[{"name":"A","instance":"NoSuchThing"}]})", {"object 'A'", "NoSuchThing"}},
+      {R"({"objects":[{"name":"A","instance":"Crates"}]})", {"no usable resource 'Crates' (did you mean 'Crate'?)"}},
       {R"({"objects":[{"name":"A"}], "settings":{"fogMode":"Purple"}})", {"settings", "fogMode"}},
       {R"({"objects": [ {"name": "A"} )", {"scenes/Broken.json", "not valid JSON"}},
       {R"([1, 2])", {"top level"}},
