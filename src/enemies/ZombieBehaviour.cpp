@@ -12,6 +12,7 @@
 #include "platform/core/Register.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UIImage.h"
 #include "player/CharacterController.h"
@@ -297,6 +298,8 @@ void ZombieBehaviour::die() {
   animationState = ZombieAnimations::dead1;
   AnimationBehaviour();
   world().destroy(gameObject(), 3);
+  // The body falls: its blob follows it down rather than staying round the feet.
+  if (auto* blob = gameObject().getComponent<ns::BlobShadow>()) blob->followsPose = true;
   if (GameController* gc = GameController::instance.get())
     gc->ShowKillTextEffect(ArrayExtensions::RandomItem(world().random(), deadText));
   if (RandomZombieSounds* sounds = RandomZombieSounds::instance.get()) sounds->PlayZombieDieSound();

@@ -495,6 +495,31 @@ TEST(GameContent, BlobShadowsLieWhereEachObjectMeetsTheGround) {
   }
 }
 
+// A zombie's blob follows its body down when it dies, instead of staying round its feet.
+TEST(GameContent, AFallenZombiesBlobLiesUnderItsBody) {
+  nstest::TestWorld tw(nstest::gameAssets());
+  ns::installEngineServices(tw.world);
+  for (const char* kind : {"Zombie", "ZombieBrute", "ZombieRunner"}) {
+    SCOPED_TRACE(kind);
+    ns::GameObject& z = tw.world.instantiate(*tw.world.resource(kind));
+    tw.frames(2);
+    const ns::BlobShadow* blob = z.getComponent<ns::BlobShadow>();
+    ASSERT_NE(blob, nullptr);
+    const ns::BlobShadow::Footprint standing = blob->footprint();
+    ZombieBehaviour* behaviour = z.getComponent<ZombieBehaviour>();
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->ApplyDamage(behaviour->damageValue);
+    ASSERT_TRUE(behaviour->dead());
+    tw.seconds(2);  // the death animation has laid the body down
+    const ns::BlobShadow::Footprint fallen = blob->footprint();
+    const float moved = glm::length(fallen.centre - standing.centre);
+    const float longer = std::max(fallen.halfExtents.x, fallen.halfExtents.y);
+    EXPECT_GT(moved + longer - std::max(standing.halfExtents.x, standing.halfExtents.y), 0.3f)
+        << "moved " << moved << " m; the blob's longer half " << longer << " m";
+    EXPECT_EQ(fallen.ground, standing.ground) << "still on the ground the zombie stood on";
+  }
+}
+
 // The props built into the levels that stand on the ground carry a blob that lies flat on the
 // ground under them, the hay bales (lying on their sides) long along their length.
 TEST(GameContent, TheLevelsPropsHaveTheirBlobsFlatOnTheGround) {

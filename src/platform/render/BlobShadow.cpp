@@ -14,6 +14,7 @@ NS_REGISTER_COMPONENT(BlobShadow) {
   t.field("radius", &BlobShadow::radius, {0, 100});
   t.field("opacity", &BlobShadow::opacity, {0, 1});
   t.field("clearance", &BlobShadow::clearance, {0.005, 1});
+  t.field("followsPose", &BlobShadow::followsPose);
 }
 
 namespace {
@@ -67,16 +68,19 @@ glm::mat4 BlobShadow::groundFrame(const glm::mat4& m) {
 }
 
 BlobShadow::Footprint BlobShadow::footprint() const {
-  if (!measured_) {
-    measured_ = true;
+  if (!measured_ || followsPose) {
     Extent e;
     addRenderers(gameObject(), glm::inverse(groundFrame(transform().localToWorldMatrix())), true, e);
+    // The ground stays where the object first stood: a body lying down reaches below it here and
+    // there (a limb's box turned into the ground), and a blob under the ground is not seen.
+    const float ground = measured_ ? measuredFootprint_.ground : (e.any ? e.box.min.y : 0.0f);
+    measured_ = true;
     measuredFootprint_ = {};
     if (e.any) {
       const Vec3 c = e.box.center(), half = e.box.size() * 0.5f;
       const float longer = std::max(half.x, half.z);
       const Vec2 round(std::max(half.x, kRoundness * longer), std::max(half.z, kRoundness * longer));
-      measuredFootprint_ = {Vec2(c.x, c.z), round * kRimScale + Vec2(kRimMetres), e.box.min.y};
+      measuredFootprint_ = {Vec2(c.x, c.z), round * kRimScale + Vec2(kRimMetres), ground};
     }
   }
   Footprint f = measuredFootprint_;

@@ -4,9 +4,10 @@
 // with a radial falloff, blended over what is drawn, depth-tested as if `clearance` higher so the
 // ground under them does not show through. Nothing else casts or receives shadows.
 //
-// Scene fields: {"type": "BlobShadow", "radius": 0.8, "opacity": 0.5, "clearance": 0.1}; "enabled":
-// false turns one off. With radius 0 the blob is an ellipse sized from the object's footprint. The
-// blob always lies flat, however the object is turned (`groundFrame`).
+// Scene fields: {"type": "BlobShadow", "radius": 0.8, "opacity": 0.5, "clearance": 0.1,
+// "followsPose": false}; "enabled": false turns one off. With radius 0 the blob is an ellipse sized
+// from the object's footprint. The blob always lies flat, however the object is turned
+// (`groundFrame`).
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -23,6 +24,10 @@ class BlobShadow : public Component {
   /// (fields, roads, sidewalks) is drawn up to 10 cm over the collider the zombies walk on, and the
   /// blob stays where it lies on screen whatever this is.
   float clearance = 0.1f;
+  /// Measure the footprint again at every draw, so that the blob follows a body whose shape changes
+  /// for good (a zombie falling dead); a standing figure keeps its one measure, steady while its
+  /// limbs swing.
+  bool followsPose = false;
 
   /// Where the blob lies, in the object's ground frame (below; its own space while it stands upright).
   struct Footprint {
@@ -36,9 +41,10 @@ class BlobShadow : public Component {
   /// ground under it. The heading is the object's forward axis on the ground, or its right axis
   /// turned a quarter when it points straight up or down.
   static glm::mat4 groundFrame(const glm::mat4& objectToWorld);
-  /// Measured once, the first time it is asked, from the lit renderers under the object as they
-  /// stand then: unlit ones (eyes, lamp bulbs, health bars), billboards and the objects under
-  /// another blob (riders on a vehicle) are left out. A set `radius` replaces the measured extent.
+  /// Measured once, the first time it is asked (at every call with `followsPose`), from the lit
+  /// renderers under the object as they stand then: unlit ones (eyes, lamp bulbs, health bars),
+  /// billboards and the objects under another blob (riders on a vehicle) are left out. A set
+  /// `radius` replaces the measured extent.
   Footprint footprint() const;
 
  private:

@@ -138,6 +138,29 @@ TEST_F(BlobShadows, APropLyingOnItsSideHasItsBlobFlatUnderIt) {
   }
 }
 
+// A blob keeps its first measure while the figure's limbs move, unless it follows the pose.
+TEST_F(BlobShadows, OnlyABlobThatFollowsThePoseIsMeasuredAgain) {
+  for (const bool follows : {false, true}) {
+    ns::BlobShadow& blob = walker({0, 0, 0});
+    blob.followsPose = follows;
+    const ns::BlobShadow::Footprint standing = blob.footprint();
+    ns::Transform& body = blob.gameObject().child(0)->transform();
+    body.setLocalPosition({0, 0.25f, 1.0f});  // fallen: lying a metre ahead
+    body.setLocalEulerAngles({90, 0, 0});
+    const ns::BlobShadow::Footprint now = blob.footprint();
+    if (!follows) {
+      EXPECT_EQ(now.centre, standing.centre);
+      EXPECT_EQ(now.halfExtents, standing.halfExtents);
+    } else {
+      EXPECT_NEAR(now.centre.y, 1.0f, 1e-4f) << "under the body where it lies";
+      EXPECT_GT(now.halfExtents.y, 2 * standing.halfExtents.y) << "as long as the body";
+      EXPECT_EQ(now.ground, standing.ground) << "the ground stays where the feet stood";
+    }
+    tw.world.destroy(blob.gameObject());
+    tw.frames(1);
+  }
+}
+
 TEST_F(BlobShadows, EveryBlobOfAFrameIsOneDrawCall) {
   std::vector<ns::BlobShadow*> blobs;
   for (int i = 0; i < 12; ++i) blobs.push_back(&walker({-3.3f + 0.6f * static_cast<float>(i), 0, 1.0f}));
