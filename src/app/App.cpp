@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "ContentCheck.h"
 #include "DesktopControls.h"
 #include "LevelChoice.h"
 #include "Runner.h"
@@ -158,6 +159,7 @@ int runApp(const Options& o) {
     std::cerr << "unknown log level " << o.logLevel << "\n";
     return 2;
   }
+  if (o.checkContent) return checkContent(o.assetsDir.empty() ? defaultAssets() : fs::path(o.assetsDir), std::cout);
   if (!o.headless && !haveDisplay()) {
     std::cerr << "nightscope: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                  "Run without a window: nightscope --headless [--seconds S] [--screenshot shot.png]\n"

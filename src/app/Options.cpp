@@ -77,6 +77,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
             return {};
           },
           "WIDTHxHEIGHT"));
+  app.add_flag("--check-content", o.checkContent,
+               "Build every scene and resource file as the game loads them, print their errors and exit "
+               "(1 when there are any)");
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
   try {

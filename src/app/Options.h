@@ -28,6 +28,7 @@ struct Options {
   std::string configUrl;  ///< address of the remote configuration document (over settings.json)
   bool offline = false;   ///< the network reads unreachable
   std::string netFolder;  ///< downloads answer from this folder's files (deterministic runs)
+  bool checkContent = false;  ///< build every scene and resource, report the errors, and exit
 };
 
 /// Parses argv; returns an exit code when the program should stop (help, bad flags).
