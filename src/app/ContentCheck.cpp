@@ -7,6 +7,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/SceneBuilder.h"
@@ -25,7 +26,10 @@ class ErrorCounter : public spdlog::sinks::base_sink<std::mutex> {
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
-    if (msg.level >= spdlog::level::err) ++count_;
+    if (msg.level < spdlog::level::err) return;
+    // A file's errors come in one message, a line each.
+    const std::string_view text(msg.payload.data(), msg.payload.size());
+    count_ += 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
   void flush_() override {}
 

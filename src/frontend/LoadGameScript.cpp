@@ -32,7 +32,10 @@ ns::Routine LoadGameScript::loadLEvelTest() {
 void LoadGameScript::showFailure(const std::string& why) {
   logError("the mission could not be loaded; back to the menu in {} s", kBackToMenu);
   if (!failureText) return;
-  failureText->text = "The mission could not be loaded:\n" + why;
+  // The first of the reasons fits the screen; the log has them all.
+  const std::size_t end = why.find('\n');
+  const std::string first = end == std::string::npos ? why : why.substr(0, end) + " (and more: see the log)";
+  failureText->text = "The mission could not be loaded:\n" + first;
   failureText->gameObject().setActive(true);
 }
 

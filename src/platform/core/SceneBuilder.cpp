@@ -281,9 +281,21 @@ bool SceneBuilder::step(int budget) {
     if (stage_ == Stage::Build) {
       for (int i = 0; i < budget && next_ < queue_.size(); ++i) {
         const Work w = queue_[next_++];
-        buildOne(w);
+        // An object in error is left out (its children with it) and the others are still built, so
+        // that one load reports every mistake of the file, up to kMaxErrors.
+        try {
+          buildOne(w);
+        } catch (const SceneError& e) {
+          errors_.push_back(name_ + ": " + e.what());
+          if (errors_.size() >= kMaxErrors) next_ = queue_.size();
+        }
       }
-      if (next_ >= queue_.size()) stage_ = Stage::Resolve;
+      if (next_ < queue_.size()) return false;
+      if (!errors_.empty()) {
+        failWith(errors_);  // references are not resolved: they would only repeat the objects left out
+        return true;
+      }
+      stage_ = Stage::Resolve;
       return false;
     }
     if (stage_ == Stage::Resolve) {
@@ -298,6 +310,14 @@ bool SceneBuilder::step(int budget) {
     roots_.clear();
   }
   return finished();
+}
+
+void SceneBuilder::failWith(const std::vector<std::string>& errors) {
+  error_.clear();
+  for (const std::string& e : errors) error_ += (error_.empty() ? "" : "\n") + e;
+  if (errors.size() >= kMaxErrors)
+    error_ += "\n" + name_ + ": more errors may follow; the first " + std::to_string(kMaxErrors) + " are shown";
+  roots_.clear();
 }
 
 bool SceneBuilder::runAll() {

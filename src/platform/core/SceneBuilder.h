@@ -16,7 +16,8 @@
 //   {"type": "BlobShadow", "radius": 0 (m; 0 sizes it from the object's renderers), "opacity": 0.5,
 //    "clearance": 0.1 (m), "enabled": false (turns it off)}   (platform/render/BlobShadow.h).
 // An error names the file, the object's path and the component and field; an unknown key, type or
-// field also names the known one it is a slip away from, if any ("did you mean 'position'?").
+// field also names the known one it is a slip away from, if any ("did you mean 'position'?"). Every
+// object in error is reported, a line each, and the file's load fails.
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,8 +43,10 @@ class SceneBuilder : public LoadContext {
   float progress() const;
   bool finished() const { return stage_ == Stage::Done || failed(); }
   bool failed() const { return !error_.empty(); }
-  /// "file: object 'A/B': component 'C': field 'd': what was wrong".
+  /// "file: object 'A/B': component 'C': field 'd': what was wrong", a line for each object in
+  /// error (up to kMaxErrors); a file that cannot be parsed, or a reference, stops at its first.
   const std::string& error() const { return error_; }
+  static constexpr std::size_t kMaxErrors = 20;
   std::vector<std::unique_ptr<GameObject>> takeRoots() { return std::move(roots_); }
   /// The built roots, before takeRoots().
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
@@ -70,6 +73,7 @@ class SceneBuilder : public LoadContext {
   void readComponent(GameObject& obj, const nlohmann::json& desc, const std::string& where);
   void readSettings(const nlohmann::json& j);
   void resolve();
+  void failWith(const std::vector<std::string>& errors);
   GameObject* lookup(const std::string& ref, const std::string& where);
   static int countObjects(const nlohmann::json& list);
 
@@ -78,6 +82,7 @@ class SceneBuilder : public LoadContext {
   std::string name_;
   Stage stage_ = Stage::Parse;
   std::string error_;
+  std::vector<std::string> errors_;  // of the objects left out so far
   nlohmann::json doc_;
   std::vector<Work> queue_;
   std::size_t next_ = 0;

@@ -60,6 +60,28 @@ TEST(SceneFile, MalformedFilesNameTheFileObjectAndField) {
   }
 }
 
+// One load names every object in error, a line each (others build on), up to a limit.
+TEST(SceneFile, EveryObjectInErrorIsReportedAtOnce) {
+  nstest::TestWorld tw;
+  const std::string three = buildError(tw.world, R"({"objects":[
+      {"name":"A","positon":[0,0,0]},
+      {"name":"B"},
+      {"name":"C","children":[{"name":"D","components":[{"type":"Prob"}]}]},
+      {"name":"E","components":[{"type":"Probe","count":"many"}]}]})");
+  EXPECT_EQ(std::count(three.begin(), three.end(), '\n'), 2) << three;
+  for (const char* m : {"object 'A'", "object 'C/D'", "object 'E'"})
+    EXPECT_NE(three.find(m), std::string::npos) << m << " not in: " << three;
+  EXPECT_EQ(three.find("'B'"), std::string::npos) << three;
+
+  std::string many = R"({"objects":[)";
+  for (int i = 0; i < 30; ++i)
+    many += std::string(i ? "," : "") + R"({"name":"X)" + std::to_string(i) + R"(","bad":1})";
+  const std::string capped = buildError(tw.world, many + "]}");
+  EXPECT_EQ(std::count(capped.begin(), capped.end(), '\n'), static_cast<long>(ns::SceneBuilder::kMaxErrors)) << capped;
+  EXPECT_NE(capped.find("more errors may follow"), std::string::npos);
+  EXPECT_EQ(capped.find("object 'X20'"), std::string::npos) << "building stops at the limit";
+}
+
 TEST(SceneFile, NumbersOutsideWhatTheirFieldTakesAreRefusedNamingTheField) {
   struct Case {
     std::string text;
