@@ -55,15 +55,6 @@ class CountedErrors {
   std::shared_ptr<ErrorCounter> counter_;
 };
 
-std::vector<std::string> resourceNames(const fs::path& folder) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 }  // namespace
 
 int checkContent(const fs::path& assets, std::ostream& out) {
@@ -84,7 +75,7 @@ int checkContent(const fs::path& assets, std::ostream& out) {
       ++scenes;
     }
   }
-  const std::vector<std::string> resources = resourceNames(assets / "resources");
+  const std::vector<std::string> resources = world.resourceNames();
   for (const std::string& name : resources) world.resource(name);  // errors are logged
 
   const int found = errors.count();

@@ -30,15 +30,6 @@ std::vector<std::string_view> componentTypes() {
     if (t->create) out.push_back(t->name);
   return out;
 }
-// The resources a scene can instance: the files of the assets' resources folder.
-std::vector<std::string> resourceNames(const Assets& assets) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(assets.resolve("resources"), ec))
-    if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
-  std::sort(out.begin(), out.end());  // the folder's order is the file system's
-  return out;
-}
 std::vector<std::string_view> fieldsOf(const TypeInfo& info) {
   std::vector<std::string_view> out = {"enabled", "comment"};
   for (const TypeInfo* t = &info; t; t = t->base)
@@ -134,7 +125,7 @@ void SceneBuilder::buildOne(const Work& w) {
       throw SceneError(where + ": \"instance\" '" + res + "' makes a cycle of resources: " + cycle);
     const GameObject* tmpl = world_.resource(res);
     if (!tmpl) {
-      const std::vector<std::string> known = resourceNames(world_.assets());
+      const std::vector<std::string> known = world_.resourceNames();
       throw SceneError(where + ": no usable resource '" + res + "'" + didYouMean(res, {known.begin(), known.end()}));
     }
     owned = world_.cloneDetached(*tmpl);

@@ -212,6 +212,15 @@ const GameObject* World::resource(std::string_view name) {
   return ref;
 }
 
+std::vector<std::string> World::resourceNames() const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(assets_.resolve("resources"), ec))
+    if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());  // the folder's order is the file system's
+  return out;
+}
+
 std::string World::resourceCycle(std::string_view name) const {
   const auto first = std::find(resourcesLoading_.begin(), resourcesLoading_.end(), name);
   if (first == resourcesLoading_.end()) return {};

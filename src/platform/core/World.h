@@ -135,6 +135,8 @@ class World {
   }
   /// A resource (assets/resources/NAME.json) as a template to copy; nullptr (logged) on error.
   const GameObject* resource(std::string_view name);
+  /// The names of the resources the assets hold (the .json files of assets/resources), sorted.
+  std::vector<std::string> resourceNames() const;
   /// "A -> B -> A" when loading resource `name` now would close a cycle of resources that instance
   /// or refer to each other ("instance", "@Name"); empty otherwise.
   std::string resourceCycle(std::string_view name) const;
