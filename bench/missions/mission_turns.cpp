@@ -1,0 +1,204 @@
+// The missions benchmark's scene at several sizes, timed in turns so that every size meets the same
+// state of the machine:
+//   mission_turns [--sizes 50,200,1000,2000] [--rounds 5] [--turn 60] [--skip 5]
+//
+// On a shared host the speed of a core can change by half within a second, far more than the
+// difference between two builds or two sizes, so sizes run one after the other (as bench_missions
+// does) can be compared only in a quiet hour. Here each size runs in a process of its own (the
+// game's static slots allow one world a process), all built and run to the chase as in
+// bench_missions, and then they take turns on the same cores: each runs `--turn` frames and hands on,
+// until each has run the same 600 frames. The first `--skip` frames of a turn are run but not timed,
+// as they refill the caches the other sizes emptied. A turn of one size and the turns of the others
+// around it ran within a fraction of a second of each other, so the ratio of their costs a zombie is
+// measured in the same conditions; the program prints, per size, the median and the least of its
+// turns' frame costs, and the median and quartiles of the ratios of its cost a zombie to that of
+// the first size (200 by default) in the same turn.
+// Pin it to two cores, as bench_missions: `taskset -c 2,3 build/bench/missions/mission_turns`.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "enemies/ZombieBehaviour.h"
+#include "support/MissionChase.h"
+
+namespace {
+
+constexpr int kMeasuredFrames = 600;
+
+struct Options {
+  std::vector<int> sizes{200, 1000, 50, 2000};
+  int rounds = 5;
+  int turn = 60;
+  int skip = 5;
+};
+
+std::vector<int> parseSizes(const char* text) {
+  std::vector<int> sizes;
+  for (const char* p = text; *p;) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || v <= 0) return {};
+    sizes.push_back(static_cast<int>(v));
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return {};
+  }
+  return sizes;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const int v = std::atoi(argv[i + 1]);
+    if (flag == "--sizes") o.sizes = parseSizes(argv[i + 1]);
+    else if (flag == "--rounds") o.rounds = v;
+    else if (flag == "--turn") o.turn = v;
+    else if (flag == "--skip") o.skip = v;
+    else return false;
+  }
+  return (argc % 2 == 1) && !o.sizes.empty() && o.rounds > 0 && o.turn > 0 && o.skip >= 0 && o.skip < o.turn &&
+         kMeasuredFrames % o.turn == 0;
+}
+
+// What a turn reports: the mean cost of its timed frames, and the zombies alive at its end.
+struct TurnResult {
+  double frameMs = 0;
+  int zombies = 0;
+};
+
+void readAll(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n <= 0) std::_Exit(3);  // the other side is gone
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+void writeAll(int fd, const void* data, std::size_t size) {
+  if (write(fd, data, size) != static_cast<ssize_t>(size)) std::_Exit(3);
+}
+
+// A size's process: builds the scene, says it is ready, then runs a turn at each word from the
+// coordinator until told to stop.
+[[noreturn]] void runSize(int zombies, const Options& o, int commands, int replies) {
+  auto tw = nsbench::missionChase(zombies);
+  const char ready = 'r';
+  writeAll(replies, &ready, 1);
+  for (;;) {
+    char word = 0;
+    readAll(commands, &word, 1);
+    if (word != 'g') break;
+    for (int f = 0; f < o.skip; ++f) tw->world.step(1.0f / 60.0f);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = o.skip; f < o.turn; ++f) tw->world.step(1.0f / 60.0f);
+    TurnResult r;
+    r.frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                (o.turn - o.skip);
+    r.zombies = static_cast<int>(tw->world.findObjectsOfType<ZombieBehaviour>().size());
+    writeAll(replies, &r, sizeof r);
+  }
+  tw.reset();
+  std::_Exit(0);
+}
+
+struct Child {
+  pid_t pid = -1;
+  int commands = -1;
+  int replies = -1;
+};
+
+Child spawn(int zombies, const Options& o) {
+  int down[2], up[2];
+  if (pipe(down) != 0 || pipe(up) != 0) std::_Exit(3);
+  const pid_t pid = fork();
+  if (pid < 0) std::_Exit(3);
+  if (pid == 0) {
+    close(down[1]);
+    close(up[0]);
+    runSize(zombies, o, down[0], up[1]);
+  }
+  close(down[0]);
+  close(up[1]);
+  return Child{pid, down[1], up[0]};
+}
+
+// One round: fresh scenes of every size, then turns until each has run the measured frames; the
+// order of the sizes turns by one each turn, so no size always follows the same one.
+std::vector<std::vector<TurnResult>> runRound(const Options& o) {
+  std::vector<Child> children;
+  for (int z : o.sizes) children.push_back(spawn(z, o));
+  for (Child& c : children) {
+    char ready = 0;
+    readAll(c.replies, &ready, 1);
+  }
+  const std::size_t n = children.size();
+  std::vector<std::vector<TurnResult>> results(n);
+  for (int t = 0; t < kMeasuredFrames / o.turn; ++t) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(t)) % n;
+      const char go = 'g';
+      writeAll(children[i].commands, &go, 1);
+      TurnResult r;
+      readAll(children[i].replies, &r, sizeof r);
+      results[i].push_back(r);
+    }
+  }
+  for (Child& c : children) {
+    const char stop = 's';
+    writeAll(c.commands, &stop, 1);
+    close(c.commands);
+    close(c.replies);
+    waitpid(c.pid, nullptr, 0);
+  }
+  return results;
+}
+
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const double at = q * static_cast<double>(v.size() - 1);
+  const auto lo = static_cast<std::size_t>(at);
+  const std::size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: mission_turns [--sizes 200,1000,50,2000] [--rounds 5] [--turn 60] [--skip 5]\n"
+                 "  (--turn must divide 600, --skip be less than --turn)\n");
+    return 2;
+  }
+  const std::size_t n = o.sizes.size();
+  std::vector<std::vector<double>> frameMs(n), usPerZombie(n), ratio(n);
+  std::vector<int> zombies(n, 0);
+  for (int r = 0; r < o.rounds; ++r) {
+    const auto results = runRound(o);
+    for (std::size_t t = 0; t < results[0].size(); ++t)
+      for (std::size_t i = 0; i < n; ++i) {
+        const TurnResult& tr = results[i][t];
+        zombies[i] = tr.zombies;
+        frameMs[i].push_back(tr.frameMs);
+        usPerZombie[i].push_back(tr.frameMs * 1000.0 / tr.zombies);
+        const TurnResult& ref = results[0][t];
+        ratio[i].push_back((tr.frameMs / tr.zombies) / (ref.frameMs / ref.zombies));
+      }
+  }
+  std::printf("%d rounds of %d frames in turns of %d (%d timed), sizes in turns on the same cores\n", o.rounds,
+              kMeasuredFrames, o.turn, o.turn - o.skip);
+  std::printf("%8s %12s %12s %14s   %s\n", "zombies", "median ms", "least ms", "median us/z",
+              "us/z against the first size, same turn: median [quartiles]");
+  for (std::size_t i = 0; i < n; ++i)
+    std::printf("%8d %12.3f %12.3f %14.3f   %.3f [%.3f %.3f]\n", zombies[i], quantile(frameMs[i], 0.5),
+                quantile(frameMs[i], 0), quantile(usPerZombie[i], 0.5), quantile(ratio[i], 0.5),
+                quantile(ratio[i], 0.25), quantile(ratio[i], 0.75));
+}
