@@ -1,6 +1,6 @@
 // The missions benchmark's scene at several sizes, timed in turns so that every size meets the same
 // state of the machine:
-//   mission_turns [--sizes 50,200,1000,2000] [--rounds 5] [--turn 60] [--skip 5]
+//   mission_turns [--sizes 200,1000,50,2000] [--rounds 5] [--turn 60] [--skip 5] [--against PROGRAM]
 //
 // On a shared host the speed of a core can change by half within a second, far more than the
 // difference between two builds or two sizes, so sizes run one after the other (as bench_missions
@@ -13,6 +13,11 @@
 // measured in the same conditions; the program prints, per size, the median and the least of its
 // turns' frame costs, and the median and quartiles of the ratios of its cost a zombie to that of
 // the first size (200 by default) in the same turn.
+//
+// `--against` names the mission_turns program of another build (a worktree's, say): its sizes run in
+// the same turns as this build's, in processes started from that program, and the program prints,
+// size by size, the ratio of that build's frame cost to this one's in the same turn: an A/B
+// comparison that the host's changes of speed touch far less than two runs one after the other.
 // Pin it to two cores, as bench_missions: `taskset -c 2,3 build/bench/missions/mission_turns`.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +42,13 @@ struct Options {
   int rounds = 5;
   int turn = 60;
   int skip = 5;
+  std::string against;  // another build's program, or empty
+  int child = 0;        // > 0: run as a size's process of another build's coordinator
 };
+
+// A child started from another build's program reads its commands on this descriptor and writes
+// its replies on the next.
+constexpr int kChildCommands = 3, kChildReplies = 4;
 
 std::vector<int> parseSizes(const char* text) {
   std::vector<int> sizes;
@@ -56,11 +67,21 @@ bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const int v = std::atoi(argv[i + 1]);
-    if (flag == "--sizes") o.sizes = parseSizes(argv[i + 1]);
-    else if (flag == "--rounds") o.rounds = v;
-    else if (flag == "--turn") o.turn = v;
-    else if (flag == "--skip") o.skip = v;
-    else return false;
+    if (flag == "--sizes") {
+      o.sizes = parseSizes(argv[i + 1]);
+    } else if (flag == "--against") {
+      o.against = argv[i + 1];
+    } else if (flag == "--child") {
+      o.child = v;
+    } else if (flag == "--rounds") {
+      o.rounds = v;
+    } else if (flag == "--turn") {
+      o.turn = v;
+    } else if (flag == "--skip") {
+      o.skip = v;
+    } else {
+      return false;
+    }
   }
   return (argc % 2 == 1) && !o.sizes.empty() && o.rounds > 0 && o.turn > 0 && o.skip >= 0 && o.skip < o.turn &&
          kMeasuredFrames % o.turn == 0;
@@ -114,7 +135,8 @@ struct Child {
   int replies = -1;
 };
 
-Child spawn(int zombies, const Options& o) {
+// A size's process: forked from this program, or started from `program` (another build's).
+Child spawn(int zombies, const Options& o, const std::string& program) {
   int down[2], up[2];
   if (pipe(down) != 0 || pipe(up) != 0) std::_Exit(3);
   const pid_t pid = fork();
@@ -122,7 +144,13 @@ Child spawn(int zombies, const Options& o) {
   if (pid == 0) {
     close(down[1]);
     close(up[0]);
-    runSize(zombies, o, down[0], up[1]);
+    if (program.empty()) runSize(zombies, o, down[0], up[1]);
+    if (dup2(down[0], kChildCommands) < 0 || dup2(up[1], kChildReplies) < 0) std::_Exit(3);
+    const std::string n = std::to_string(zombies), turn = std::to_string(o.turn), skip = std::to_string(o.skip);
+    execl(program.c_str(), program.c_str(), "--child", n.c_str(), "--turn", turn.c_str(), "--skip", skip.c_str(),
+          static_cast<char*>(nullptr));
+    std::perror(program.c_str());
+    std::_Exit(3);
   }
   close(down[0]);
   close(up[1]);
@@ -131,9 +159,12 @@ Child spawn(int zombies, const Options& o) {
 
 // One round: fresh scenes of every size, then turns until each has run the measured frames; the
 // order of the sizes turns by one each turn, so no size always follows the same one.
+// With another build, its sizes follow this build's: process i + sizes is that build's size i.
 std::vector<std::vector<TurnResult>> runRound(const Options& o) {
   std::vector<Child> children;
-  for (int z : o.sizes) children.push_back(spawn(z, o));
+  for (int z : o.sizes) children.push_back(spawn(z, o, {}));
+  if (!o.against.empty())
+    for (int z : o.sizes) children.push_back(spawn(z, o, o.against));
   for (Child& c : children) {
     char ready = 0;
     readAll(c.replies, &ready, 1);
@@ -168,37 +199,62 @@ double quantile(std::vector<double> v, double q) {
   return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
 }
 
+struct Series {
+  std::vector<double> frameMs, usPerZombie, ratio;
+  int zombies = 0;
+};
+
+void printSeries(const std::vector<Series>& series, std::size_t from, std::size_t count) {
+  std::printf("%8s %12s %12s %14s   %s\n", "zombies", "median ms", "least ms", "median us/z",
+              "us/z against the first size, same turn: median [quartiles]");
+  for (std::size_t i = from; i < from + count; ++i) {
+    const Series& s = series[i];
+    std::printf("%8d %12.3f %12.3f %14.3f   %.3f [%.3f %.3f]\n", s.zombies, quantile(s.frameMs, 0.5),
+                quantile(s.frameMs, 0), quantile(s.usPerZombie, 0.5), quantile(s.ratio, 0.5), quantile(s.ratio, 0.25),
+                quantile(s.ratio, 0.75));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: mission_turns [--sizes 200,1000,50,2000] [--rounds 5] [--turn 60] [--skip 5]\n"
-                 "  (--turn must divide 600, --skip be less than --turn)\n");
+                 "usage: mission_turns [--sizes 200,1000,50,2000] [--rounds 5] [--turn 60] [--skip 5] "
+                 "[--against PROGRAM]\n  (--turn must divide 600, --skip be less than --turn)\n");
     return 2;
   }
-  const std::size_t n = o.sizes.size();
-  std::vector<std::vector<double>> frameMs(n), usPerZombie(n), ratio(n);
-  std::vector<int> zombies(n, 0);
+  if (o.child > 0) runSize(o.child, o, kChildCommands, kChildReplies);
+  const std::size_t sizes = o.sizes.size(), n = o.against.empty() ? sizes : 2 * sizes;
+  std::vector<Series> series(n);
+  std::vector<std::vector<double>> versus(sizes);  // the other build's frame cost over this one's
   for (int r = 0; r < o.rounds; ++r) {
     const auto results = runRound(o);
     for (std::size_t t = 0; t < results[0].size(); ++t)
       for (std::size_t i = 0; i < n; ++i) {
         const TurnResult& tr = results[i][t];
-        zombies[i] = tr.zombies;
-        frameMs[i].push_back(tr.frameMs);
-        usPerZombie[i].push_back(tr.frameMs * 1000.0 / tr.zombies);
-        const TurnResult& ref = results[0][t];
-        ratio[i].push_back((tr.frameMs / tr.zombies) / (ref.frameMs / ref.zombies));
+        const TurnResult& ref = results[i < sizes ? 0 : sizes][t];
+        Series& s = series[i];
+        s.zombies = tr.zombies;
+        s.frameMs.push_back(tr.frameMs);
+        s.usPerZombie.push_back(tr.frameMs * 1000.0 / tr.zombies);
+        s.ratio.push_back((tr.frameMs / tr.zombies) / (ref.frameMs / ref.zombies));
+        if (i >= sizes) versus[i - sizes].push_back(tr.frameMs / results[i - sizes][t].frameMs);
       }
   }
   std::printf("%d rounds of %d frames in turns of %d (%d timed), sizes in turns on the same cores\n", o.rounds,
               kMeasuredFrames, o.turn, o.turn - o.skip);
-  std::printf("%8s %12s %12s %14s   %s\n", "zombies", "median ms", "least ms", "median us/z",
-              "us/z against the first size, same turn: median [quartiles]");
-  for (std::size_t i = 0; i < n; ++i)
-    std::printf("%8d %12.3f %12.3f %14.3f   %.3f [%.3f %.3f]\n", zombies[i], quantile(frameMs[i], 0.5),
-                quantile(frameMs[i], 0), quantile(usPerZombie[i], 0.5), quantile(ratio[i], 0.5),
-                quantile(ratio[i], 0.25), quantile(ratio[i], 0.75));
+  if (o.against.empty()) {
+    printSeries(series, 0, sizes);
+    return 0;
+  }
+  std::printf("this build:\n");
+  printSeries(series, 0, sizes);
+  std::printf("%s:\n", o.against.c_str());
+  printSeries(series, sizes, sizes);
+  std::printf("its frame cost over this build's, same turn: median [quartiles]\n");
+  for (std::size_t i = 0; i < sizes; ++i)
+    std::printf("%8d   %.3f [%.3f %.3f]\n", series[i].zombies, quantile(versus[i], 0.5), quantile(versus[i], 0.25),
+                quantile(versus[i], 0.75));
 }

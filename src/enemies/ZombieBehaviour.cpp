@@ -70,6 +70,7 @@ void ZombieBehaviour::onStart() {
   }
   damageValueWhenStart = damageValue;
   head_ = findHead(gameObject());
+  headHolder_ = head_ ? head_->parent() : nullptr;
   invoke("StartAttacking", 5);
   if (thisIsHead) {
     ns::GameObject* parent = gameObject().parent();
@@ -169,6 +170,23 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
 // takes the general path), and the turn is aimed from the place just worked out, so the bar's own
 // pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
 // left alone.
+// The update reads the agent it heads with and schedules its distance check; the late update reads
+// the bar and the head it rides above, whose pose is worked out from the part holding it.
+void ZombieBehaviour::prefetchFor(Pass pass) const {
+  if (pass == Pass::Update) {
+    if (const ns::NavMeshAgent* agent = myAgent.get()) {
+      const char* p = reinterpret_cast<const char*>(agent);
+      __builtin_prefetch(p);
+      __builtin_prefetch(p + 64);
+    }
+    prefetchTimedCalls();
+  } else if (pass == Pass::LateUpdate) {
+    ns::GameObject::prefetchLines(HealthBar.get());
+    ns::GameObject::prefetchLines(head_.get());
+    ns::GameObject::prefetchLines(headHolder_.get());
+  }
+}
+
 void ZombieBehaviour::onLateUpdate() {
   agentNow_ = nullptr;
   const bool turn = std::exchange(barTurnDue_, false);

@@ -64,6 +64,7 @@ class alignas(64) ZombieBehaviour : public ns::Component {
  private:
   float damageValueWhenStart = 50;
   ns::Ref<ns::GameObject> head_;  // the first part tagged "Head", which the bar rides above
+  ns::Ref<ns::GameObject> headHolder_;  // the head's parent when it was found: a prefetch hint only
   ns::Ref<ns::Camera> camera_;    // the main camera the bar last faced
 
  public:
@@ -84,6 +85,7 @@ class alignas(64) ZombieBehaviour : public ns::Component {
   void onUpdate() override;
   void onLateUpdate() override;
   void onDisable() override;
+  void prefetchFor(Pass pass) const override;
 
  private:
   static ns::GameObject* findHead(ns::GameObject& from);

@@ -36,6 +36,8 @@ void Component::invokeRepeating(std::string_view operation, float firstDelay, fl
   w.timers().schedule(*this, *op, w.time().time + std::max(0.0f, firstDelay), std::max(0.0f, interval));
 }
 
+void Component::prefetchTimedCalls() const { world().timers().prefetch(*this); }
+
 void Component::cancelInvoke(std::string_view operation) { world().timers().cancel(*this, operation); }
 void Component::cancelInvoke() { world().timers().cancelAll(*this); }
 bool Component::isInvoking(std::string_view operation) const { return world().timers().pending(*this, operation); }

@@ -55,6 +55,16 @@ class Component : public Trackable {
   /// True when this component takes pointer presses (the UI's event delivery asks).
   virtual bool takesPointer() const { return false; }
 
+  /// The frame's passes, for `prefetchFor`.
+  enum class Pass { FixedUpdate, Update, LateUpdate };
+  /// The world calls this a few components before it runs this one's hook of `pass`, so the
+  /// component can ask the memory system early for the lines that hook reads beyond its own and its
+  /// object's (the objects its references point at, say), and those misses overlap the calls in
+  /// between. A hint only: it must read nothing it may not and change nothing. Default: nothing.
+  virtual void prefetchFor(Pass) const {}
+  /// For `prefetchFor`: the line where this component's timed calls are looked up.
+  void prefetchTimedCalls() const;
+
   // Timed calls of this component's named operations, in game time.
   void invoke(std::string_view operation, float delaySeconds);
   void invokeRepeating(std::string_view operation, float firstDelay, float interval);

@@ -20,6 +20,11 @@ class Timers {
   void cancel(const Component& target, std::string_view opName);
   void cancelAll(const Component& target);
   bool pending(const Component& target, std::string_view opName) const;
+  /// Asks the memory system early for the line where `target`'s calls are looked up, for a pass in
+  /// which many components schedule calls. A hint only.
+  void prefetch(const Component& target) const {
+    if (!index_.empty()) __builtin_prefetch(&index_[home(&target)]);
+  }
   /// Calls still pending (cancelled ones not counted).
   std::size_t size() const { return pending_; }
   /// Runs every call due by `now` that was scheduled before this phase began, in due order.

@@ -88,6 +88,15 @@ class Transform {
   };
   /// The world pose, recomputed first when stale: one read for position, rotation and scale.
   const Pose& worldPose() const { return pose(); }
+  /// Asks the memory system early for the lines a pose read touches (the stale flag, the pose and
+  /// the local values a recompute reads), for a loop that reads the poses of many objects. A hint only.
+  void prefetchPose() const {
+    const char* p = reinterpret_cast<const char*>(&pose_);
+    __builtin_prefetch(&stale_);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + sizeof(Pose) - 1);
+    __builtin_prefetch(&localScale_);
+  }
 
   /// Counts this transform's world-pose changes in World::watchedPoseChanges (services that keep
   /// copies of some objects' poses, such as the physics world, watch those objects). Stays on.

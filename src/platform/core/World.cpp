@@ -383,11 +383,12 @@ void World::destroySceneObjects() {
 // the next frame's), in the order they joined it; the list only shrinks at the end of a frame. Its
 // components lie wherever the heap put them, so the lines of those a few calls ahead are asked for
 // early: the component's first two lines, then its object's first (which the test reads) and the
-// transform's lines a move or a pose read touches (its stale flag, its local values). Their misses
-// then overlap the calls in between instead of each stalling its own call.
+// transform's lines a move or a pose read touches (its stale flag, its local values), and the
+// component's own hint for the lines further away its hook reads (`Component::prefetchFor`). Their
+// misses then overlap the calls in between instead of each stalling its own call.
 template <class Hook>
-void World::runPass(const std::vector<Component*>& list, Hook hook) {
-  constexpr std::size_t kComponentAhead = 8, kOwnerAhead = 4;
+void World::runPass(const std::vector<Component*>& list, Component::Pass pass, Hook hook) {
+  constexpr std::size_t kComponentAhead = 8, kOwnerAhead = 4, kHintAhead = 3;
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kComponentAhead < n) {
@@ -396,6 +397,10 @@ void World::runPass(const std::vector<Component*>& list, Hook hook) {
       __builtin_prefetch(next + 64);
     }
     if (i + kOwnerAhead < n) GameObject::prefetchLines(list[i + kOwnerAhead]->owner_);
+    if (i + kHintAhead < n) {
+      const Component* next = list[i + kHintAhead];
+      if (runs(next->ownerActive_, next->started_, next->enabled_, next->destroyed_)) next->prefetchFor(pass);
+    }
     Component* c = list[i];
     if (runs(c->ownerActive_, c->started_, c->enabled_, c->destroyed_)) hook(*c);
   }
@@ -456,7 +461,7 @@ void World::runFixedSteps() {
     recordFixedMotion(true);
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    runPass(fixedUpdaters_, [](Component& c) { c.onFixedUpdate(); });
+    runPass(fixedUpdaters_, Component::Pass::FixedUpdate, [](Component& c) { c.onFixedUpdate(); });
     for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
@@ -490,7 +495,7 @@ void World::step(float realDt) {
   ended(Stage::FixedSteps);
 
   runPendingStarts();
-  runPass(updaters_, [](Component& c) { c.onUpdate(); });
+  runPass(updaters_, Component::Pass::Update, [](Component& c) { c.onUpdate(); });
   ended(Stage::Update);
 
   timers_.run(time_.time);
@@ -502,7 +507,7 @@ void World::step(float realDt) {
     ended(Stage::Animate, s.get());
   }
 
-  runPass(lateUpdaters_, [](Component& c) { c.onLateUpdate(); });
+  runPass(lateUpdaters_, Component::Pass::LateUpdate, [](Component& c) { c.onLateUpdate(); });
   ended(Stage::LateUpdate);
   for (auto& s : systems_) s->draw(*this);
   routines_.runEndOfFrame(time_);

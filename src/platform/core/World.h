@@ -266,7 +266,7 @@ class World {
   void teardownComponent(Component& c);
   void sweepComponents();
   template <class Hook>
-  static void runPass(const std::vector<Component*>& list, Hook hook);
+  static void runPass(const std::vector<Component*>& list, Component::Pass pass, Hook hook);
   void freeGraveyard();
   std::unique_ptr<GameObject> cloneShape(const GameObject& src, CopyContext& ctx,
                                          std::vector<std::pair<const Component*, Component*>>& pairs);
