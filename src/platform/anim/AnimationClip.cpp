@@ -160,6 +160,15 @@ void ClipBinding::apply(float time) const {
   }
 }
 
+void ClipBinding::prefetch(bool objects) const {
+  if (objects) {
+    for (const Ref<GameObject>& t : targets_) GameObject::prefetchLines(t.get());
+    return;
+  }
+  const char* p = reinterpret_cast<const char*>(targets_.data());
+  for (std::size_t at = 0; at < targets_.size() * sizeof(Ref<GameObject>); at += 64) __builtin_prefetch(p + at);
+}
+
 void fireClipEvents(const AnimationClip& clip, GameObject& obj, float from, float to) {
   for (const ClipEvent& e : clip.events)
     if (e.time > from && e.time <= to) obj.sendMessage(e.function, e.param);
