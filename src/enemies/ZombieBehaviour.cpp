@@ -170,8 +170,9 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
 // takes the general path), and the turn is aimed from the place just worked out, so the bar's own
 // pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
 // left alone.
-// The update reads the agent it heads with and schedules its distance check; the late update reads
-// the bar and the head it rides above, whose pose is worked out from the part holding it.
+// The update reads the agent it heads with, schedules its distance check and moves the zombie,
+// which marks the parts read since the last move (the head, the part holding it, the bar); the late
+// update reads the bar and the head it rides above, whose pose is worked out from its holder.
 void ZombieBehaviour::prefetchFor(Pass pass) const {
   if (pass == Pass::Update) {
     if (const ns::NavMeshAgent* agent = myAgent.get()) {
@@ -180,7 +181,8 @@ void ZombieBehaviour::prefetchFor(Pass pass) const {
       __builtin_prefetch(p + 64);
     }
     prefetchTimedCalls();
-  } else if (pass == Pass::LateUpdate) {
+  }
+  if (pass == Pass::Update || pass == Pass::LateUpdate) {
     ns::GameObject::prefetchLines(HealthBar.get());
     ns::GameObject::prefetchLines(head_.get());
     ns::GameObject::prefetchLines(headHolder_.get());

@@ -46,6 +46,10 @@ class HandlePool {
   }
   const T* get(Handle h) const { return const_cast<HandlePool*>(this)->get(h); }
   bool alive(Handle h) const { return get(h) != nullptr; }
+  /// Asks the memory system early for the slot of `h` (live or not). A hint only.
+  void prefetch(Handle h) const {
+    if (h.index < slots_.size()) __builtin_prefetch(&slots_[h.index]);
+  }
 
   /// Frees the slot (its value is reset to T{} now); false when the handle was already stale.
   bool remove(Handle h) {

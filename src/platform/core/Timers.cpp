@@ -158,11 +158,25 @@ void Timers::settle(const Entry& e) {
   --pending_;
 }
 
+// The calls of a run lie in order, but their states and components anywhere: those of the calls a
+// few places behind the first in its run are asked for early (the state, then, once it has arrived,
+// its component's first lines), so their misses overlap the calls in between.
+void Timers::prefetchBehind(const std::deque<Entry>& run) const {
+  constexpr std::size_t kStateAhead = 4, kTargetAhead = 2;
+  if (kStateAhead < run.size()) states_.prefetch(run[kStateAhead].state);
+  if (kTargetAhead < run.size())
+    if (const OpState* s = states_.get(run[kTargetAhead].state)) {
+      const char* p = reinterpret_cast<const char*>(s->target);
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+    }
+}
+
 void Timers::run(float now) {
   const std::uint64_t cutoff = nextOrder_;  // calls asked for during this phase wait for the next
   for (int from = first(); from != -2; from = first()) {
     const Entry& next = from < 0 ? heap_.front() : runs_[static_cast<std::size_t>(from)].front();
     if (next.due > now || next.order >= cutoff) break;
+    if (from >= 0) prefetchBehind(runs_[static_cast<std::size_t>(from)]);
     Entry e = take(from);
     const OpState* s = states_.get(e.state);
     if (!s) continue;  // cancelled, or its component is gone

@@ -69,6 +69,7 @@ class Timers {
   /// The run holding the first call in due order, -1 for the heap, -2 when nothing is queued.
   int first() const;
   Entry take(int from);
+  void prefetchBehind(const std::deque<Entry>& run) const;
 
   // Queued calls, in (due, order) order across all of them. Most calls join a run: a queue whose
   // calls fall due in the order they were asked for. A delay asked for again and again (a check a
