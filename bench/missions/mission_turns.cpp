@@ -135,13 +135,19 @@ struct Child {
   int replies = -1;
 };
 
-// A size's process: forked from this program, or started from `program` (another build's).
-Child spawn(int zombies, const Options& o, const std::string& program) {
+// A size's process: forked from this program, or started from `program` (another build's). It
+// closes the coordinator's ends of its siblings' pipes, so that when the coordinator ends, every
+// child reads the end of its commands and stops.
+Child spawn(int zombies, const Options& o, const std::string& program, const std::vector<Child>& siblings) {
   int down[2], up[2];
   if (pipe(down) != 0 || pipe(up) != 0) std::_Exit(3);
   const pid_t pid = fork();
   if (pid < 0) std::_Exit(3);
   if (pid == 0) {
+    for (const Child& c : siblings) {
+      close(c.commands);
+      close(c.replies);
+    }
     close(down[1]);
     close(up[0]);
     if (program.empty()) runSize(zombies, o, down[0], up[1]);
@@ -162,9 +168,9 @@ Child spawn(int zombies, const Options& o, const std::string& program) {
 // With another build, its sizes follow this build's: process i + sizes is that build's size i.
 std::vector<std::vector<TurnResult>> runRound(const Options& o) {
   std::vector<Child> children;
-  for (int z : o.sizes) children.push_back(spawn(z, o, {}));
+  for (int z : o.sizes) children.push_back(spawn(z, o, {}, children));
   if (!o.against.empty())
-    for (int z : o.sizes) children.push_back(spawn(z, o, o.against));
+    for (int z : o.sizes) children.push_back(spawn(z, o, o.against, children));
   for (Child& c : children) {
     char ready = 0;
     readAll(c.replies, &ready, 1);
