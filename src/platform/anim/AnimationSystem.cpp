@@ -15,25 +15,28 @@ struct AnimationSystem::Impl {
   // Ticks the live, enabled entries that were there when the pass began; drops the rest (a
   // component re-registers from its next on-enable). The components lie anywhere in the heap, and a
   // tick writes the objects its clip animates (a zombie's six limbs), so what the ticks a few ahead
-  // read is asked for early, each step when the one before has arrived: the component's first four
-  // lines, then its object's first and its list of animated objects, then those objects' lines.
+  // read is asked for early, each step when the one before has arrived: the component's first two
+  // lines (four), then its object's first (and its list of animated objects), then (those objects'
+  // lines); what is in brackets only in a list long enough for its lines to leave the cache.
   template <class T>
   static void run(std::vector<Ref<T>>& list, float dt) {
     constexpr std::size_t kAhead = 6, kOwnerAhead = 3, kObjectsAhead = 1;
     const std::size_t n = list.size();
+    const bool hints = n >= GameObject::kPrefetchHintsFrom;
+    const int lines = hints ? 4 : 2;
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) {
         if (const T* next = list[i + kAhead].get()) {
           const char* p = reinterpret_cast<const char*>(next);
-          for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+          for (int line = 0; line < lines; ++line) __builtin_prefetch(p + 64 * line);
         }
       }
       if (i + kOwnerAhead < n)
         if (const T* next = list[i + kOwnerAhead].get()) {
           __builtin_prefetch(&next->gameObject());
-          next->binding_.prefetch(false);
+          if (hints) next->binding_.prefetch(false);
         }
-      if (i + kObjectsAhead < n)
+      if (hints && i + kObjectsAhead < n)
         if (const T* next = list[i + kObjectsAhead].get()) next->binding_.prefetch(true);
       T* c = list[i].get();
       if (!c) continue;

@@ -115,6 +115,11 @@ class alignas(64) GameObject : public Trackable {
   /// Returns how many components ran it.
   int sendMessage(std::string_view operation, const OpArg& arg = {});
 
+  /// A pass over fewer objects or components than this finds their lines in the core's own cache (a
+  /// zombie's frame touches some 2.5 KB, so about 400 zombies fill a 1 MB second level; the update
+  /// pass of a 200-zombie frame runs 418 components, its late update 208): there, asking ahead for
+  /// lines beyond the next one's own only costs time, so passes leave that out below this.
+  static constexpr std::size_t kPrefetchHintsFrom = 512;
   /// Asks the memory system early for the lines a frame's passes read of `o` (may be null): its flags
   /// and links, its transform's stale flag and its local values. A hint only.
   static void prefetchLines(const GameObject* o) {

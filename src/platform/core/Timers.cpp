@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Reflect.h"
 
 namespace ns {
@@ -158,9 +159,12 @@ void Timers::settle(const Entry& e) {
   --pending_;
 }
 
-// The calls of a run lie in order, but their states and components anywhere: those of the calls a
-// few places behind the first in its run are asked for early (the state, then, once it has arrived,
-// its component's first lines), so their misses overlap the calls in between.
+// The calls of a run lie in order, but their states and components anywhere: when many components
+// have calls (a zombie has about two operations with states), those of the calls a few places
+// behind the first in its run are asked for early (the state, then, once it has arrived, its
+// component's first lines), so their misses overlap the calls in between.
+constexpr std::size_t kHintsFrom = 2 * GameObject::kPrefetchHintsFrom;
+
 void Timers::prefetchBehind(const std::deque<Entry>& run) const {
   constexpr std::size_t kStateAhead = 4, kTargetAhead = 2;
   if (kStateAhead < run.size()) states_.prefetch(run[kStateAhead].state);
@@ -176,7 +180,7 @@ void Timers::run(float now) {
   for (int from = first(); from != -2; from = first()) {
     const Entry& next = from < 0 ? heap_.front() : runs_[static_cast<std::size_t>(from)].front();
     if (next.due > now || next.order >= cutoff) break;
-    if (from >= 0) prefetchBehind(runs_[static_cast<std::size_t>(from)]);
+    if (from >= 0 && indexed_ >= kHintsFrom) prefetchBehind(runs_[static_cast<std::size_t>(from)]);
     Entry e = take(from);
     const OpState* s = states_.get(e.state);
     if (!s) continue;  // cancelled, or its component is gone

@@ -382,25 +382,29 @@ void World::destroySceneObjects() {
 // A pass runs the components that were on its list when it began (those added meanwhile wait for
 // the next frame's), in the order they joined it; the list only shrinks at the end of a frame. Its
 // components lie wherever the heap put them, so the lines of those a few calls ahead are asked for
-// early: the component's first four lines (a game component's fields a frame reads can lie past
-// its first two), then its object's first (which the test reads) and the
+// early: the component's first two lines (four in a long pass: a game component's fields a frame
+// reads can lie past its first two), then its object's first (which the test reads) and the
 // transform's lines a move or a pose read touches (its stale flag, its local values), and the
-// component's own hint for the lines further away its hook reads (`Component::prefetchFor`). Their
-// misses then overlap the calls in between instead of each stalling its own call.
+// component's own hint, in a long pass, for the lines further away its hook reads
+// (`Component::prefetchFor`). Their misses then overlap the calls in between instead of each
+// stalling its own call.
 template <class Hook>
 void World::runPass(const std::vector<Component*>& list, Component::Pass pass, Hook hook) {
   constexpr std::size_t kComponentAhead = 8, kOwnerAhead = 4, kHintAhead = 3;
   const std::size_t n = list.size();
+  const bool hints = n >= GameObject::kPrefetchHintsFrom;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kComponentAhead < n) {
       const char* next = reinterpret_cast<const char*>(list[i + kComponentAhead]);
       __builtin_prefetch(next);
       __builtin_prefetch(next + 64);
-      __builtin_prefetch(next + 128);
-      __builtin_prefetch(next + 192);
+      if (hints) {
+        __builtin_prefetch(next + 128);
+        __builtin_prefetch(next + 192);
+      }
     }
     if (i + kOwnerAhead < n) GameObject::prefetchLines(list[i + kOwnerAhead]->owner_);
-    if (i + kHintAhead < n) {
+    if (hints && i + kHintAhead < n) {
       const Component* next = list[i + kHintAhead];
       if (runs(next->ownerActive_, next->started_, next->enabled_, next->destroyed_)) next->prefetchFor(pass);
     }

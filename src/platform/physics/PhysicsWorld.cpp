@@ -757,12 +757,13 @@ void PhysicsWorldImpl::checkNotedMembers(bool posesMoved) {
   notedScratch.clear();
 }
 
-// The anchors (a zombie's root, say) lie wherever the heap put them: the poses of those a few
-// groups ahead are asked for early, so their misses overlap.
+// The anchors (a zombie's root, say) lie wherever the heap put them: in a long list, the poses of
+// those a few groups ahead are asked for early, so their misses overlap.
 void PhysicsWorldImpl::checkGroups() {
   constexpr std::size_t kAhead = 4;
+  const bool hints = groups.size() >= GameObject::kPrefetchHintsFrom;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g + kAhead < groups.size())
+    if (hints && g + kAhead < groups.size())
       if (const Transform* next = groups[g + kAhead].anchor) next->prefetchPose();
     if (groups[g].anchor) checkGroup(static_cast<int>(g));
   }
