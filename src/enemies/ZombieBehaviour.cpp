@@ -201,7 +201,9 @@ void ZombieBehaviour::onLateUpdate() {
   ns::Vec3 place;
   if (head) {
     const float above = kBarAboveHead * transform().lossyScale().y;
-    place = head->transform().position() + ns::Vec3(0, above, 0);
+    // Read without making the limbs' poses current: nothing else reads them while nothing draws,
+    // and left stale they cost the zombie's next move nothing.
+    place = head->transform().peekPosition() + ns::Vec3(0, above, 0);
   } else {
     place = barPose.position();
   }

@@ -171,6 +171,17 @@ glm::mat4 Transform::localMatrix() const {
 
 Vec3 Transform::position() const { return Vec3(pose().matrix[3]); }
 
+Vec3 Transform::peekPosition() const {
+  Vec3 p(0);  // the point, in the frame of `t`'s parent once `t` is passed
+  const Transform* t = this;
+  while (t->stale_) {
+    p = t->localPosition_ + t->localRotation_ * (t->localScale_ * p);
+    t = parentOf(*t);
+    if (!t) return p;
+  }
+  return Vec3(t->pose_.matrix * Vec4(p, 1));
+}
+
 void Transform::setPosition(const Vec3& pos) {
   const Transform* p = parentOf(*this);
   setLocalPosition(p ? Vec3(glm::inverse(p->localToWorldMatrix()) * Vec4(pos, 1)) : pos);

@@ -32,6 +32,12 @@ class Transform {
   void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
   Vec3 position() const;
+  /// The world position, worked out from the local values of this transform and of its stale
+  /// ancestors up to the first current one, whose pose it uses, without making the stale poses
+  /// current: they stay stale, so moving an ancestor later does not visit them. For a point read
+  /// every frame of parts nothing else reads meanwhile (the head a health bar rides above, while
+  /// nothing draws); equal to position() up to rounding.
+  Vec3 peekPosition() const;
   void setPosition(const Vec3& p);
   Quat rotation() const;
   void setRotation(const Quat& q);
@@ -93,7 +99,7 @@ class Transform {
   void prefetchPose() const {
     const char* p = reinterpret_cast<const char*>(&pose_);
     __builtin_prefetch(&stale_);
-    __builtin_prefetch(p);
+    for (std::size_t at = 0; at < sizeof(Pose); at += 64) __builtin_prefetch(p + at);
     __builtin_prefetch(p + sizeof(Pose) - 1);
     __builtin_prefetch(&localScale_);
   }

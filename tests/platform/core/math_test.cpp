@@ -222,6 +222,43 @@ TEST(Conventions, WatchedPoseChangesCountEveryChangeAfterARead) {
   EXPECT_EQ(tw.world.watchedPoseChanges(), start + 3);
 }
 
+// A peeked position is the pose's, worked out by hand here (a quarter turn about Y takes (x, y, z)
+// to (z, y, -x)), whichever of the chain is current; the stale poses it passes stay stale.
+TEST(Conventions, PeekedPositionsMatchThePoseAndLeaveItStale) {
+  nstest::TestWorld tw;
+  auto& top = tw.world.createObject("top");
+  auto& mid = tw.world.createObject("mid", &top);
+  auto& leaf = tw.world.createObject("leaf", &mid);
+  const ns::Quat quarter = ns::quatFromEuler({0, 90, 0});
+  top.transform().setLocalPosition({0, 0, 2});
+  top.transform().setLocalRotation(quarter);
+  top.transform().setLocalScale({2, 2, 2});
+  mid.transform().setLocalPosition({1, 0, 0});
+  mid.transform().setLocalRotation(quarter);
+  mid.transform().setLocalScale({1, 3, 1});
+  leaf.transform().setLocalPosition({0, 1, 1});
+  // leaf (0,1,1) -> mid's scale (0,3,1) -> turned (1,3,0) -> + (1,0,0) = (2,3,0) in top's frame;
+  // top's scale (4,6,0) -> turned (0,6,-4) -> + (0,0,2) = (0,6,-2).
+  const ns::Vec3 expected(0, 6, -2);
+  expectNear(leaf.transform().peekPosition(), expected);  // the whole chain stale, up to the root
+  expectNear(top.transform().position(), {0, 0, 2});
+  expectNear(leaf.transform().peekPosition(), expected);  // from the current top
+  expectNear(mid.transform().peekPosition(), {0, 0, 0});
+  expectNear(leaf.transform().position(), expected);
+  expectNear(leaf.transform().peekPosition(), expected);  // all current
+
+  // Left stale: the watched leaf, read, counts the top's next move; peeked since, not the one after.
+  leaf.transform().watch();
+  (void)leaf.transform().worldPose();
+  const std::uint64_t start = tw.world.watchedPoseChanges();
+  top.transform().setLocalPosition({0, 0, 3});
+  EXPECT_EQ(tw.world.watchedPoseChanges(), start + 1);
+  expectNear(leaf.transform().peekPosition(), expected + ns::Vec3(0, 0, 1));
+  top.transform().setLocalPosition({0, 0, 4});
+  EXPECT_EQ(tw.world.watchedPoseChanges(), start + 1);
+  expectNear(leaf.transform().position(), expected + ns::Vec3(0, 0, 2));
+}
+
 TEST(Conventions, InterpolationClampsAndMoveTowardsNeverOvershoots) {
   EXPECT_FLOAT_EQ(ns::lerpClamped(2, 4, 1.5f), 4);
   EXPECT_FLOAT_EQ(ns::lerpClamped(2, 4, -1), 2);
