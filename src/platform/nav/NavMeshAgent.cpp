@@ -70,11 +70,9 @@ bool NavMeshAgent::isOnNavMesh() const {
   return nav && nav->contains(handle_);
 }
 
+// A service added to the world after this takes the agent in on its first frame; the agent has no
+// per-frame hook, so the update pass does not visit every agent for that one test.
 void NavMeshAgent::onEnable() { join(); }
-// The service may have been added after this agent was enabled.
-void NavMeshAgent::onUpdate() {
-  if (handle_.slot < 0) join();
-}
 
 void NavMeshAgent::onDisable() {
   if (NavigationSystem* nav = system()) nav->detach(*this);

@@ -51,7 +51,6 @@ class alignas(64) NavMeshAgent : public Component {
   NavAgentHandle handle() const { return handle_; }
 
   void onEnable() override;
-  void onUpdate() override;
   void onDisable() override;
   void onDestroy() override;
 

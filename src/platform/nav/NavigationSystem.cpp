@@ -1144,6 +1144,12 @@ int NavigationSystem::agentCount() const {
   return n;
 }
 
+void NavigationSystem::beginFrame(World& world, float) {
+  if (std::exchange(agentsTakenIn_, true)) return;
+  for (NavMeshAgent* a : world.findObjectsOfType<NavMeshAgent>())
+    if (a->handle_.slot < 0) attach(*a);
+}
+
 void NavigationSystem::animate(World&, float dt) {
   // Time scale 0 gives dt 0: the crowd stands still.
   if (impl_->crowd && dt > 0) impl_->update(dt);

@@ -72,6 +72,9 @@ class NavigationSystem : public System {
   int agentCount() const;
 
   // Frame phases.
+  /// On the first frame after this service joined the world, takes in the agents enabled before it
+  /// (they found no service then); later ones join on their own when enabled.
+  void beginFrame(World& world, float unscaledDt) override;
   void animate(World& world, float dt) override;
   /// Builds the mesh of a scene loaded asynchronously before the switch: two tiles a fixed slice, or
   /// as many half tiles as fit in a timed one (one at least), then writes the cache (in a timed slice
@@ -83,6 +86,7 @@ class NavigationSystem : public System {
 
  private:
   friend class NavMeshAgent;
+  bool agentsTakenIn_ = false;
   // Called by agents on their own behalf.
   void attach(NavMeshAgent& agent);
   void detach(NavMeshAgent& agent);

@@ -155,6 +155,26 @@ TEST_F(Agents, DisabledOrDestroyedAgentsLeaveTheCrowdAndDoNotMove) {
   EXPECT_EQ(w.nav.agentCount(), 0);
 }
 
+// An agent enabled before the world had the service found none; the service takes it in on its
+// first frame, and it walks as any other.
+TEST(AgentAnswers, AnAgentEnabledBeforeTheServiceJoinsOnItsFirstFrame) {
+  nstest::TestWorld tw;
+  addBox(tw.world, "Floor", {0, -0.5f, 0}, {40, 1, 40});
+  ns::GameObject& o = tw.world.createObject("Agent");
+  o.transform().setPosition({-10, 0, 0});
+  ns::NavMeshAgent& a = o.addComponent<ns::NavMeshAgent>();
+  auto& nav = tw.world.addSystem(std::make_unique<ns::NavigationSystem>(nstest::smallTiles()));
+  ASSERT_TRUE(nav.buildFromWorld(tw.world));
+  EXPECT_FALSE(a.isOnNavMesh());
+  EXPECT_EQ(nav.agentCount(), 0);
+  tw.frames(1);
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_EQ(nav.agentCount(), 1);
+  ASSERT_TRUE(a.setDestination({10, 0, 0}));
+  tw.seconds(2);
+  EXPECT_GT(o.transform().position().x, -8.0f);
+}
+
 TEST_F(Agents, TimeScaleZeroFreezesAndLongFramesAreClamped) {
   ASSERT_TRUE(w.build());
   ns::NavMeshAgent& a = w.agentAt({-12, 0, -10});
