@@ -163,16 +163,9 @@ ns::GameObject* ZombieBehaviour::findHead(ns::GameObject& from) {
   return nullptr;
 }
 
-// The bar rides just above the head wherever the animation puts it (a crawler's head is near the
-// ground), after this frame's animation, and faces the camera from there when this frame's update
-// asked for it (a running game). Place and turn are written in the frame of the bar's parent, worked
-// out from the parent's position, rotation and scale (no matrix inverse; a parent scaled unevenly
-// takes the general path), and the turn is aimed from the place just worked out, so the bar's own
-// pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
-// left alone.
-// The update reads the agent it heads with, schedules its distance check and moves the zombie,
-// which marks the parts read since the last move (the head, the part holding it, the bar); the late
-// update reads the bar and the head it rides above, whose pose is worked out from its holder.
+// The update reads the agent it heads with and schedules its distance check; the late update moves
+// the bar and reads the head it rides above, worked out from the part holding it (their poses stay
+// stale, so no move marks them and no other pass reads them while nothing draws).
 void ZombieBehaviour::prefetchFor(Pass pass) const {
   if (pass == Pass::Update) {
     if (const ns::NavMeshAgent* agent = myAgent.get()) {
@@ -181,14 +174,20 @@ void ZombieBehaviour::prefetchFor(Pass pass) const {
       __builtin_prefetch(p + 64);
     }
     prefetchTimedCalls();
-  }
-  if (pass == Pass::Update || pass == Pass::LateUpdate) {
+  } else if (pass == Pass::LateUpdate) {
     ns::GameObject::prefetchLines(HealthBar.get());
     ns::GameObject::prefetchLines(head_.get());
     ns::GameObject::prefetchLines(headHolder_.get());
   }
 }
 
+// The bar rides just above the head wherever the animation puts it (a crawler's head is near the
+// ground), after this frame's animation, and faces the camera from there when this frame's update
+// asked for it (a running game). Place and turn are written in the frame of the bar's parent, worked
+// out from the parent's position, rotation and scale (no matrix inverse; a parent scaled unevenly
+// takes the general path), and the turn is aimed from the place just worked out, so the bar's own
+// pose is never worked out in between and is marked stale once. A hidden bar (its zombie died) is
+// left alone.
 void ZombieBehaviour::onLateUpdate() {
   agentNow_ = nullptr;
   const bool turn = std::exchange(barTurnDue_, false);

@@ -29,8 +29,7 @@ enum class AttackBehaviour { attackToPlayer = 0, attackToVictim = 1, none = 2 };
 // the rest of the component's first line, the update and the distance check read the next (the
 // agent, the states and speeds, the destination last asked for), the update and the late update
 // share the third (the player, the bar) and the late update reads the fourth (the head, the part
-// holding it, the camera), which the update's prefetch hint reads too. What only damage, death or
-// the start reads comes after.
+// holding it, the camera). What only damage, death or the start reads comes after.
 class alignas(64) ZombieBehaviour : public ns::Component {
  public:
   bool isInCar = false;
