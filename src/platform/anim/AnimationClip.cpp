@@ -160,13 +160,13 @@ void ClipBinding::apply(float time) const {
   }
 }
 
-void ClipBinding::prefetch(bool objects) const {
-  if (objects) {
-    for (const Ref<GameObject>& t : targets_) GameObject::prefetchLines(t.get());
-    return;
-  }
+void ClipBinding::prefetchList() const {
   const char* p = reinterpret_cast<const char*>(targets_.data());
   for (std::size_t at = 0; at < targets_.size() * sizeof(Ref<GameObject>); at += 64) __builtin_prefetch(p + at);
+}
+
+void ClipBinding::prefetchObjects() const {
+  for (const Ref<GameObject>& t : targets_) GameObject::prefetchLines(t.get());
 }
 
 void fireClipEvents(const AnimationClip& clip, GameObject& obj, float from, float to) {

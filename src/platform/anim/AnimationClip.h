@@ -70,9 +70,10 @@ class ClipBinding {
   const AnimationClip* clip() const { return clip_; }
   /// Writes the clip's pose at clip time `time` (s) onto the bound objects.
   void apply(float time) const;
-  /// Asks the memory system early for the lines `apply` touches: the list of bound objects, or
-  /// (`objects`, once that list has arrived) the bound objects' own lines. A hint only.
-  void prefetch(bool objects) const;
+  /// Asks the memory system early for the list of bound objects `apply` walks. A hint only.
+  void prefetchList() const;
+  /// Asks early for the bound objects' lines `apply` writes; reads the list, so ask for it first.
+  void prefetchObjects() const;
 
  private:
   const AnimationClip* clip_ = nullptr;

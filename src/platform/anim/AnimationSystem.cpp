@@ -13,11 +13,11 @@ struct AnimationSystem::Impl {
   std::vector<Ref<ClipPlayer>> players;
 
   // Ticks the live, enabled entries that were there when the pass began; drops the rest (a
-  // component re-registers from its next on-enable). The components lie anywhere in the heap, and a
-  // tick writes the objects its clip animates (a zombie's six limbs), so what the ticks a few ahead
-  // read is asked for early, each step when the one before has arrived: the component's first two
-  // lines (four), then its object's first (and its list of animated objects), then (those objects'
-  // lines); what is in brackets only in a list long enough for its lines to leave the cache.
+  // component re-registers from its next on-enable). The components lie anywhere in the heap, so
+  // their first two lines and then their objects' first are asked for a few ticks ahead. A tick
+  // also writes the objects its clip animates (a zombie's six limbs): in a list long enough for its
+  // lines to leave the cache, the components' first four lines, then their lists of animated
+  // objects, then those objects' lines are asked for, each step once the one before has arrived.
   template <class T>
   static void run(std::vector<Ref<T>>& list, float dt) {
     constexpr std::size_t kAhead = 6, kOwnerAhead = 3, kObjectsAhead = 1;
@@ -34,10 +34,10 @@ struct AnimationSystem::Impl {
       if (i + kOwnerAhead < n)
         if (const T* next = list[i + kOwnerAhead].get()) {
           __builtin_prefetch(&next->gameObject());
-          if (hints) next->binding_.prefetch(false);
+          if (hints) next->binding_.prefetchList();
         }
       if (hints && i + kObjectsAhead < n)
-        if (const T* next = list[i + kObjectsAhead].get()) next->binding_.prefetch(true);
+        if (const T* next = list[i + kObjectsAhead].get()) next->binding_.prefetchObjects();
       T* c = list[i].get();
       if (!c) continue;
       if (!c->isActiveAndEnabled()) {

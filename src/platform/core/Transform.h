@@ -94,14 +94,16 @@ class Transform {
   };
   /// The world pose, recomputed first when stale: one read for position, rotation and scale.
   const Pose& worldPose() const { return pose(); }
-  /// Asks the memory system early for the lines a pose read touches (the stale flag, the pose and
-  /// the local values a recompute reads), for a loop that reads the poses of many objects. A hint only.
+  /// Asks the memory system early for the lines a pose read, a recompute or a move touches, for a
+  /// loop over many objects: its object's link to its parent (just before the transform), the
+  /// transform's flags, its pose and its local values. Objects start on a line and the transform on
+  /// the next, so these are the object's first four lines. A hint only.
   void prefetchPose() const {
-    const char* p = reinterpret_cast<const char*>(&pose_);
-    __builtin_prefetch(&stale_);
-    for (std::size_t at = 0; at < sizeof(Pose); at += 64) __builtin_prefetch(p + at);
-    __builtin_prefetch(p + sizeof(Pose) - 1);
-    __builtin_prefetch(&localScale_);
+    const char* p = reinterpret_cast<const char*>(this);
+    __builtin_prefetch(p - 32);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + sizeof(Transform) - 1);
   }
 
   /// Counts this transform's world-pose changes in World::watchedPoseChanges (services that keep

@@ -166,6 +166,7 @@ struct NavigationSystem::Impl {
   long updates = 0;             // crowd runs
   long frames = 0;              // navigation frames (moved objects), keys the remaining distances
   float gathered = 0;           // game time since the crowd's last run
+  bool agentsTakenIn = false;   // the agents enabled before this service joined the world
   float widestRadius = 0;       // of the agents' radii this update
 
   // World poses of the agents' parents (the zombies of a wave share one), each read once while it
@@ -751,17 +752,6 @@ struct NavigationSystem::Impl {
   // only: a wrong guess costs a line's fetch, never a result.
   static constexpr std::size_t kAhead = 4;
 
-  // The lines an object is moved and turned through: its tree link (just before its transform in
-  // the object), the transform's flags, its pose and its local position and rotation (at its end).
-  // Objects start on a line and the transform on the next, so these are four whole lines.
-  static void prefetchObject(const Transform* t) {
-    const char* p = reinterpret_cast<const char*>(t);
-    __builtin_prefetch(p - 32);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + sizeof(Transform) - 1);
-  }
-
   // For the slot `kAhead` places on: its motion lines, and the object and agent of the one half
   // as far ahead (whose motion was asked for earlier).
   void prefetchMotion(std::size_t i) const {
@@ -772,7 +762,7 @@ struct NavigationSystem::Impl {
     }
     if (i + kAhead / 2 < motions.size()) {
       const Motion& m = motions[i + kAhead / 2];
-      if (m.transform) prefetchObject(m.transform);
+      if (m.transform) m.transform->prefetchPose();
       if (m.agent) __builtin_prefetch(reinterpret_cast<const char*>(m.agent) + 64);
     }
   }
@@ -1145,7 +1135,7 @@ int NavigationSystem::agentCount() const {
 }
 
 void NavigationSystem::beginFrame(World& world, float) {
-  if (std::exchange(agentsTakenIn_, true)) return;
+  if (std::exchange(impl_->agentsTakenIn, true)) return;
   for (NavMeshAgent* a : world.findObjectsOfType<NavMeshAgent>())
     if (a->handle_.slot < 0) attach(*a);
 }

@@ -86,7 +86,6 @@ class NavigationSystem : public System {
 
  private:
   friend class NavMeshAgent;
-  bool agentsTakenIn_ = false;
   // Called by agents on their own behalf.
   void attach(NavMeshAgent& agent);
   void detach(NavMeshAgent& agent);
